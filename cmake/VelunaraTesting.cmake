@@ -1,0 +1,27 @@
+# GoogleTest, and the one helper that declares each test program.
+
+if(CMAKE_CROSSCOMPILING)
+  # Debian ships GoogleTest's sources; build them with the cross compiler.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+else()
+  find_package(GTest 1.12 CONFIG REQUIRED)
+endif()
+include(GoogleTest)
+
+# velunara_add_test(<name> SOURCES <file>... [LIBRARIES <target>...])
+# Builds one test program and registers its cases with CTest. The cases are
+# listed when the tests run, not at build time, so a cross build needs no
+# emulator to build.
+function(velunara_add_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} velunara_warnings GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${CMAKE_SYSTEM_NAME})
+endfunction()

@@ -1,0 +1,75 @@
+#include "launcher.h"
+
+namespace velunara {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kUnknownVersion = "???";
+constexpr std::string_view kErrorTitle = "ダメっすよ！";
+constexpr std::string_view kVersionFileMissing =
+    "バージョン指定ファイル(nowVersion.txt)がありません！";
+constexpr std::string_view kVersionFileUnreadable =
+    "バージョン指定ファイル(nowVersion.txt)を読み込めません！";
+constexpr std::string_view kGameNotStarted = "ゲームを起動できません！";
+constexpr std::string_view kAboutTitle = "このゲームは";
+constexpr std::string_view kVersionBefore = "ただいまのバージョンは";
+constexpr std::string_view kVersionAfter = "です";
+
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
+}  // namespace
+
+void Launcher::startUp() {
+  module1_.appPath = platform_.executableFolder();
+  readNowVersion();
+}
+
+void Launcher::readNowVersion() {
+  const std::string path = appRelativePath(kVersionFile);
+  if (platform_.findPlainFile(path).empty()) {
+    platform_.showMessage(std::string(kVersionFileMissing), MessageStyle::Stop,
+                          std::string(kErrorTitle));
+    module1_.nowVersion = kUnknownVersion;
+    return;
+  }
+  // The file may still vanish, be locked or be empty by now; that is
+  // reported like a missing file rather than ending the launcher.
+  if (auto item = platform_.readFirstItem(path)) {
+    module1_.nowVersion = std::move(*item);
+  } else {
+    platform_.showMessage(std::string(kVersionFileUnreadable), MessageStyle::Stop,
+                          std::string(kErrorTitle));
+    module1_.nowVersion = kUnknownVersion;
+  }
+}
+
+void Launcher::startGame() {
+  const std::string path = appRelativePath(kGameExecutable);
+  const ProcessStart started = platform_.startProcess(path, ShowState::MinimizedActive);
+  if (!started.processId) {
+    // The launcher stays open, so the player can read why and try again.
+    platform_.showMessage(concat({kGameNotStarted, kLineEnd, path, kLineEnd, started.failure}),
+                          MessageStyle::Stop, std::string(kErrorTitle));
+    return;
+  }
+  platform_.endProgram();
+}
+
+void Launcher::about() {
+  platform_.showMessage(concat({kGameName, kLineEnd, kVersionBefore, module1_.nowVersion,
+                                kVersionAfter, kLineEnd, kCreditLine}),
+                        MessageStyle::Information, std::string(kAboutTitle));
+}
+
+void Launcher::quit() { platform_.endProgram(); }
+
+std::string Launcher::appRelativePath(std::string_view name) const {
+  return velunara::appRelativePath(module1_.appPath, name);
+}
+
+}  // namespace velunara

@@ -1,0 +1,49 @@
+#pragma once
+// The launcher's start-up sequence and the commands behind its buttons,
+// independent of any window.
+
+#include <string>
+#include <string_view>
+
+#include "module1.h"
+#include "platform_services.h"
+
+namespace velunara {
+
+inline constexpr std::string_view kGameName = "Velunara";
+inline constexpr std::string_view kCreditLine = "制作：Velunara開発チーム";
+
+class Launcher {
+ public:
+  explicit Launcher(PlatformServices& platform) : platform_(platform) {}
+
+  // Learns the install folder, then reads the game's version. Runs once,
+  // before the launcher window first shows.
+  void startUp();
+
+  // Sets nowVersion from the version file. A missing, unreadable or empty
+  // file is reported in a message box and gives "???".
+  void readNowVersion();
+
+  // Start game: starts the game minimized and active, then ends the
+  // launcher. If the game cannot be started, says why and returns.
+  void startGame();
+
+  // About: shows the game's name, its version and the credit line; returns
+  // when the box is dismissed.
+  void about();
+
+  // Quit: ends the launcher without asking.
+  void quit();
+
+  // The full path of a file at a fixed place under the install folder.
+  [[nodiscard]] std::string appRelativePath(std::string_view name) const;
+
+  [[nodiscard]] const Module1& module1() const { return module1_; }
+
+ private:
+  PlatformServices& platform_;
+  Module1 module1_;
+};
+
+}  // namespace velunara

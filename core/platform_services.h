@@ -1,0 +1,67 @@
+#pragma once
+// What the launcher needs of the operating system and the window toolkit.
+// The core reaches the system only through this interface; each target
+// implements it (platform/), and the tests drive the core with a recording
+// double.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velunara {
+
+// Icon and buttons of a message box. The values are the classic message box
+// style numbers, so the Windows backend can pass them on unchanged.
+enum class MessageStyle : int {
+  Stop = 16,         // stop icon, OK button
+  Information = 64,  // information icon, OK button
+};
+
+// How a started program's first window shows (the classic show-window values).
+enum class ShowState : int {
+  Normal = 1,
+  MinimizedActive = 2,
+};
+
+// What startProcess gives back: the new process's identifier, or the
+// system's reason when the program could not be started.
+struct ProcessStart {
+  std::optional<std::uint32_t> processId;  // empty when the start failed
+  std::string failure;                     // the system's reason, in the user's language
+};
+
+// All texts are UTF-8. Paths are in Windows form: "\" separates folders.
+class PlatformServices {
+ public:
+  PlatformServices() = default;
+  PlatformServices(const PlatformServices&) = delete;
+  PlatformServices& operator=(const PlatformServices&) = delete;
+  virtual ~PlatformServices() = default;
+
+  // Full path of the folder holding the running executable. It ends in a
+  // separator only at the root.
+  virtual std::string executableFolder() = 0;
+
+  // The file's name if a plain file is at `path`, else "". Folders, hidden
+  // files and system files are not plain files.
+  virtual std::string findPlainFile(const std::string& path) = 0;
+
+  // The first item of the text file at `path` (see version_file.h), or
+  // nothing when the file cannot be opened or read, or is empty. The file is
+  // closed again before this returns.
+  virtual std::optional<std::string> readFirstItem(const std::string& path) = 0;
+
+  // A modal message box with one OK button; `text` holds lines separated by
+  // CR LF. Returns when the user dismisses it.
+  virtual void showMessage(const std::string& text, MessageStyle style,
+                           const std::string& title) = 0;
+
+  // Starts the program at `path` as a new process with no arguments, in the
+  // launcher's working directory, and does not wait for it.
+  virtual ProcessStart startProcess(const std::string& path, ShowState show) = 0;
+
+  // Ends the program at once. The real services never return from it.
+  virtual void endProgram() = 0;
+};
+
+}  // namespace velunara

@@ -1,0 +1,21 @@
+#pragma once
+// UTF-8 and UTF-16 conversions, strict in what they accept: anything
+// malformed becomes U+FFFD, so the rest of the program only ever sees valid text.
+
+#include <string>
+#include <string_view>
+
+namespace velunara {
+
+[[nodiscard]] bool isValidUtf8(std::string_view bytes);
+
+// `bytes` with every malformed UTF-8 sequence replaced by U+FFFD.
+[[nodiscard]] std::string toValidUtf8(std::string_view bytes);
+
+// Unpaired surrogates become U+FFFD.
+[[nodiscard]] std::string utf16ToUtf8(std::u16string_view text);
+
+// Malformed UTF-8 becomes U+FFFD.
+[[nodiscard]] std::u16string utf8ToUtf16(std::string_view text);
+
+}  // namespace velunara

@@ -1,0 +1,125 @@
+#include "version_file.h"
+
+#include "utf.h"
+
+namespace velunara {
+
+namespace {
+
+enum class Encoding { Utf8, Utf16Le, Utf16Be, Unmarked };
+
+struct ByteOrderMark {
+  Encoding encoding;
+  std::size_t size;
+};
+
+constexpr std::size_t kLongestMark = 3;
+
+ByteOrderMark byteOrderMark(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) return {Encoding::Utf8, 3};
+  if (head.starts_with("\xFF\xFE")) return {Encoding::Utf16Le, 2};
+  if (head.starts_with("\xFE\xFF")) return {Encoding::Utf16Be, 2};
+  return {Encoding::Unmarked, 0};
+}
+
+bool isUtf16(Encoding encoding) {
+  return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+}
+
+char16_t utf16Unit(std::string_view bytes, std::size_t pos, Encoding encoding) {
+  const auto first = static_cast<unsigned char>(bytes[pos]);
+  const auto second = static_cast<unsigned char>(bytes[pos + 1]);
+  return encoding == Encoding::Utf16Le ? static_cast<char16_t>(first | (second << 8U))
+                                       : static_cast<char16_t>((first << 8U) | second);
+}
+
+bool isLineEnd(char32_t code) { return code == '\r' || code == '\n'; }
+
+// Where the first line ends in `bytes`, searching from `from`, or npos. In the
+// byte encodings CR and LF never occur inside another character (Shift_JIS
+// trail bytes start at 0x40), so a plain byte search is exact.
+std::size_t findLineEnd(std::string_view bytes, std::size_t from, Encoding encoding) {
+  if (!isUtf16(encoding)) return bytes.find_first_of("\r\n", from);
+  for (std::size_t pos = from; pos + 1 < bytes.size(); pos += 2) {
+    if (isLineEnd(utf16Unit(bytes, pos, encoding))) return pos;
+  }
+  return std::string_view::npos;
+}
+
+std::string decodeLine(std::string_view line, Encoding encoding,
+                       const LegacyToUtf8& legacyToUtf8) {
+  switch (encoding) {
+    case Encoding::Utf8:
+      return toValidUtf8(line);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+      std::u16string units;
+      for (std::size_t pos = 0; pos + 1 < line.size(); pos += 2) {
+        units += utf16Unit(line, pos, encoding);
+      }
+      if (line.size() % 2 != 0) units += u'\uFFFD';  // a lone byte at the end of the file
+      return utf16ToUtf8(units);
+    }
+    case Encoding::Unmarked:
+      break;
+  }
+  return isValidUtf8(line) ? std::string(line) : legacyToUtf8(line);
+}
+
+}  // namespace
+
+std::optional<std::string> readFirstItem(const ReadBytes& read,
+                                         const LegacyToUtf8& legacyToUtf8) {
+  constexpr std::size_t kChunk = 4096;
+  std::string bytes;
+  bool atEnd = false;
+  auto readMore = [&]() {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + kChunk);
+    const std::optional<std::size_t> got = read(std::span(bytes.data() + had, kChunk));
+    bytes.resize(had + got.value_or(0));
+    atEnd = got.value_or(0) == 0;
+    return got.has_value();
+  };
+
+  while (!atEnd && bytes.size() < kLongestMark) {
+    if (!readMore()) return std::nullopt;
+  }
+  const ByteOrderMark mark = byteOrderMark(bytes);
+
+  // Read chunk by chunk until the first line is whole: a large file costs
+  // no more than its first line.
+  std::size_t searched = mark.size;
+  std::size_t lineEnd = findLineEnd(bytes, searched, mark.encoding);
+  while (lineEnd == std::string_view::npos && !atEnd) {
+    // Resume at a code unit boundary so UTF-16 stays aligned.
+    searched = bytes.size() - (bytes.size() - mark.size) % (isUtf16(mark.encoding) ? 2 : 1);
+    if (!readMore()) return std::nullopt;
+    lineEnd = findLineEnd(bytes, searched, mark.encoding);
+  }
+  if (bytes.size() == mark.size) return std::nullopt;  // nothing but a byte-order mark
+
+  const std::string_view line =
+      std::string_view(bytes).substr(mark.size, lineEnd == std::string_view::npos
+                                                    ? std::string_view::npos
+                                                    : lineEnd - mark.size);
+  return firstItemOfLine(decodeLine(line, mark.encoding, legacyToUtf8));
+}
+
+std::string firstItemOfLine(std::string_view line) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t start = line.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) return {};
+
+  if (line[start] == '"') {
+    const std::size_t close = line.find('"', start + 1);
+    return std::string(line.substr(start + 1, close == std::string_view::npos
+                                                  ? std::string_view::npos
+                                                  : close - start - 1));
+  }
+  std::string_view item = line.substr(start, line.find(',', start) - start);
+  item = item.substr(0, item.find_last_not_of(kBlanks) + 1);
+  return std::string(item);
+}
+
+}  // namespace velunara

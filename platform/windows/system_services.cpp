@@ -1,0 +1,115 @@
+// The operating-system services on Windows, through the W APIs only.
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "system_services.h"
+#include "version_file.h"
+#include "windows/scoped_win.h"
+#include "windows/wide.h"
+
+namespace velunara {
+
+namespace {
+
+constexpr UINT kShiftJisCodePage = 932;
+
+// The system's own words for `error`, in the user's language.
+std::string systemMessage(DWORD error) {
+  ScopedLocalFree<wchar_t> text;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(text.out()), 0, nullptr);
+  if (length == 0) return "Windows error " + std::to_string(error);
+  std::wstring_view message(text.get(), length);
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
+                              message.back() == L' ' || message.back() == L'.')) {
+    message.remove_suffix(1);
+  }
+  return narrow(message);
+}
+
+std::string shiftJisToUtf8(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const int size = static_cast<int>(bytes.size());
+  const int length = ::MultiByteToWideChar(kShiftJisCodePage, 0, bytes.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(kShiftJisCodePage, 0, bytes.data(), size, wide.data(), length);
+  return narrow(wide);
+}
+
+}  // namespace
+
+std::string SystemServices::executableFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);  // long paths exceed MAX_PATH
+  }
+  const std::size_t separator = path.find_last_of(L'\\');
+  if (separator == std::wstring::npos) return {};
+  path.resize(separator);
+  // "C:" alone would mean the drive's current folder; the root keeps its "\".
+  if (path.ends_with(L':')) path += L'\\';
+  return narrow(path);
+}
+
+std::string SystemServices::findPlainFile(const std::string& path) {
+  // The attributes of exactly this path: no wildcards are expanded.
+  const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+  constexpr DWORD kNotPlain =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNotPlain) != 0) return {};
+  return path.substr(path.find_last_of("\\/") + 1);
+}
+
+std::optional<std::string> SystemServices::readFirstItem(const std::string& path) {
+  const ScopedHandle file(::CreateFileW(widen(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                                        nullptr));
+  if (!file.valid()) return std::nullopt;
+  return velunara::readFirstItem(
+      [&file](std::span<char> buffer) -> std::optional<std::size_t> {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                        nullptr)) {
+          return std::nullopt;
+        }
+        return got;
+      },
+      shiftJisToUtf8);
+}
+
+ProcessStart SystemServices::startProcess(const std::string& path, ShowState show) {
+  // The path goes both as the program to run and, quoted, as the whole
+  // command line: a blank in a folder name can then never make Windows try
+  // a different program ("C:\My Games\..." starting "C:\My.exe").
+  const std::wstring program = widen(path);
+  std::wstring commandLine = L"\"" + program + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION created{};
+  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &created)) {
+    return {std::nullopt, systemMessage(::GetLastError())};
+  }
+  // The launcher does not wait for the game, so it keeps no handle to it.
+  const ScopedHandle process(created.hProcess);
+  const ScopedHandle thread(created.hThread);
+  return {created.dwProcessId, {}};
+}
+
+void SystemServices::endProgram() { std::exit(EXIT_SUCCESS); }
+
+}  // namespace velunara

@@ -1,0 +1,155 @@
+// The start-up sequence and the launcher's commands, against a recording
+// stand-in for the system.
+
+#include <gtest/gtest.h>
+
+#include "launcher.h"
+#include "recording_platform.h"
+
+namespace velunara {
+namespace {
+
+using testing::Message;
+using testing::RecordingPlatform;
+
+const std::string kFolder = "C:\\Games\\Velunara";
+const std::string kVersionPath = "C:\\Games\\Velunara\\nowVersion.txt";
+const std::string kGamePath = "C:\\Games\\Velunara\\Game_VN1\\RPG_RT.exe";
+
+const Message kMissingFileMessage{
+    "バージョン指定ファイル(nowVersion.txt)がありません！", MessageStyle::Stop, "ダメっすよ！"};
+const Message kUnreadableFileMessage{
+    "バージョン指定ファイル(nowVersion.txt)を読み込めません！", MessageStyle::Stop,
+    "ダメっすよ！"};
+
+TEST(StartUp, LearnsTheFolderThenReadsTheVersionFromTheSamePath) {
+  RecordingPlatform platform;
+  platform.plainFiles = {kVersionPath};
+  platform.items[kVersionPath] = "1.05";
+  Launcher launcher(platform);
+
+  launcher.startUp();
+
+  EXPECT_EQ(launcher.module1().appPath, kFolder);
+  EXPECT_EQ(launcher.module1().nowVersion, "1.05");
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{"executableFolder",
+                                                      "findPlainFile " + kVersionPath,
+                                                      "readFirstItem " + kVersionPath}));
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(StartUp, RootFolderGetsNoDoubledSeparator) {
+  RecordingPlatform platform;
+  platform.folder = "C:\\";
+  Launcher launcher(platform);
+  launcher.startUp();
+  EXPECT_EQ(platform.calls.at(1), "findPlainFile C:\\nowVersion.txt");
+}
+
+// No plain file (missing, a folder of that name, a hidden or system file:
+// the platform answers "" for all of them): the message, then "???", and
+// the file is never opened.
+TEST(StartUp, NoPlainVersionFileIsReportedAndGivesQuestionMarks) {
+  RecordingPlatform platform;
+  platform.items[kVersionPath] = "1.05";  // would be read if it were asked for
+  Launcher launcher(platform);
+
+  launcher.startUp();
+
+  EXPECT_EQ(launcher.module1().nowVersion, "???");
+  EXPECT_EQ(platform.messages, std::vector<Message>{kMissingFileMessage});
+  EXPECT_EQ(platform.calls.back(), "showMessage");
+}
+
+// A file that vanished after the check, cannot be opened, or is empty is
+// reported too, and the launcher carries on rather than ending.
+TEST(StartUp, UnreadableVersionFileIsReportedAndGivesQuestionMarks) {
+  RecordingPlatform platform;
+  platform.plainFiles = {kVersionPath};
+  platform.items[kVersionPath] = std::nullopt;
+  Launcher launcher(platform);
+
+  launcher.startUp();
+
+  EXPECT_EQ(launcher.module1().nowVersion, "???");
+  EXPECT_EQ(platform.messages, std::vector<Message>{kUnreadableFileMessage});
+  EXPECT_EQ(platform.calls.back(), "showMessage");
+}
+
+struct AboutCase {
+  std::optional<std::string> versionItem;  // nothing: no version file
+  std::string secondLine;
+};
+
+class About : public ::testing::TestWithParam<AboutCase> {};
+
+TEST_P(About, ShowsNameVersionAndCreditInOneInformationBox) {
+  RecordingPlatform platform;
+  if (GetParam().versionItem) {
+    platform.plainFiles = {kVersionPath};
+    platform.items[kVersionPath] = GetParam().versionItem;
+  }
+  Launcher launcher(platform);
+  launcher.startUp();
+  platform.messages.clear();
+  platform.calls.clear();
+
+  launcher.about();
+
+  const std::string text =
+      "Velunara\r\n" + GetParam().secondLine + "\r\n制作：Velunara開発チーム";
+  const Message expected{text, MessageStyle::Information, "このゲームは"};
+  EXPECT_EQ(platform.messages, std::vector<Message>{expected});
+  EXPECT_EQ(platform.calls, std::vector<std::string>{"showMessage"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, About,
+    ::testing::Values(AboutCase{"1.05", "ただいまのバージョンは1.05です"},
+                      AboutCase{std::nullopt, "ただいまのバージョンは???です"},
+                      AboutCase{"", "ただいまのバージョンはです"},
+                      AboutCase{" 1.0 β ", "ただいまのバージョンは 1.0 β です"}));
+
+TEST(StartGame, StartsTheGameMinimizedThenEndsTheLauncher) {
+  RecordingPlatform platform;
+  Launcher launcher(platform);
+  launcher.startUp();
+  platform.calls.clear();
+  platform.messages.clear();
+
+  launcher.startGame();
+
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"startProcess " + kGamePath + " 2", "endProgram"}));
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST(StartGame, GameThatCannotStartIsReportedAndTheLauncherStays) {
+  RecordingPlatform platform;
+  platform.startAnswer = {std::nullopt, "The system cannot find the path specified"};
+  Launcher launcher(platform);
+  launcher.startUp();
+  platform.calls.clear();
+  platform.messages.clear();
+
+  launcher.startGame();
+
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"startProcess " + kGamePath + " 2", "showMessage"}));
+  const Message expected{
+      "ゲームを起動できません！\r\n" + kGamePath + "\r\nThe system cannot find the path specified",
+      MessageStyle::Stop, "ダメっすよ！"};
+  EXPECT_EQ(platform.messages, std::vector<Message>{expected});
+}
+
+TEST(Quit, EndsTheLauncherWithoutAsking) {
+  RecordingPlatform platform;
+  Launcher launcher(platform);
+
+  launcher.quit();
+
+  EXPECT_EQ(platform.calls, std::vector<std::string>{"endProgram"});
+}
+
+}  // namespace
+}  // namespace velunara

@@ -1,0 +1,100 @@
+// How the version file is read: chunking, line ends across chunks, read
+// errors and the item rule itself. The encodings against real files are
+// tested with the platform services, which bring the Shift_JIS converter.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "version_file.h"
+
+namespace velunara {
+namespace {
+
+// Serves `content` in reads of at most `step` bytes and counts what was read.
+struct FakeFile {
+  std::string content;
+  std::size_t step = 4096;
+  std::size_t failAfter = std::string::npos;  // bytes served before a read error
+  std::size_t served = 0;
+
+  std::optional<std::size_t> operator()(std::span<char> buffer) {
+    if (served >= failAfter) return std::nullopt;
+    const std::size_t count = std::min({buffer.size(), step, content.size() - served});
+    std::copy_n(content.data() + served, count, buffer.data());
+    served += count;
+    return count;
+  }
+};
+
+std::string legacyMarker(std::string_view bytes) { return "legacy:" + std::string(bytes); }
+
+std::optional<std::string> read(FakeFile& file) {
+  return readFirstItem(std::ref(file), legacyMarker);
+}
+
+TEST(FirstItemOfLine, FollowsTheItemRule) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"1.05", "1.05"},
+      {"1.05,beta", "1.05"},
+      {"\"1.05, beta\"", "1.05, beta"},
+      {"\"1.05, beta\",next", "1.05, beta"},
+      {"   \t 1.05", "1.05"},
+      {"1.05 \t ,beta", "1.05"},
+      {"1.0 5", "1.0 5"},
+      {"\"1.05", "1.05"},          // unclosed quote: to the line end
+      {"\"\"", ""},
+      {"  \" 1.05 \"", " 1.05 "},  // quoted blanks are kept
+      {"#1.05#", "#1.05#"},
+      {",1.05", ""},
+      {"", ""},
+      {" \t ", ""},
+      {"バージョン１,二", "バージョン１"},
+  };
+  for (const auto& [line, item] : cases) {
+    EXPECT_EQ(firstItemOfLine(line), item) << "line: [" << line << "]";
+  }
+}
+
+TEST(ReadFirstItem, ReadsNoFurtherThanTheFirstLine) {
+  FakeFile file{"1.05\r\n" + std::string(1 << 20, 'x')};
+  EXPECT_EQ(read(file), "1.05");
+  EXPECT_LE(file.served, 4096U);
+}
+
+TEST(ReadFirstItem, FindsALineEndAfterManyChunks) {
+  FakeFile file{std::string(10000, 'a') + "\n" + std::string(10000, 'b'), 1000};
+  EXPECT_EQ(read(file), std::string(10000, 'a'));
+  EXPECT_LT(file.served, 12000U);
+}
+
+TEST(ReadFirstItem, HandsOnlyTheFirstLineToTheLegacyConverter) {
+  // Invalid UTF-8 on the first line selects the legacy encoding...
+  FakeFile legacy{"\x82\xA0\n\xE3\x81\x82"};
+  EXPECT_EQ(read(legacy), "legacy:\x82\xA0");
+  // ...and only the first line decides: invalid bytes below it do not count.
+  FakeFile utf8{"\xE3\x81\x82\n\x82\xA0"};
+  EXPECT_EQ(read(utf8), "\xE3\x81\x82");
+}
+
+TEST(ReadFirstItem, KeepsUtf16AlignedAcrossReads) {
+  // "1.05" then LF in UTF-16 LE, served one byte at a time; a byte 0x0A that
+  // is half of another unit (U+0A31) must not end the line.
+  const std::string content("\xFF\xFE" "1\0.\0\x31\x0A" "5\0\n\0x\0", 14);
+  FakeFile file{content, 1};
+  EXPECT_EQ(read(file), "1.\xE0\xA8\xB1" "5");
+}
+
+TEST(ReadFirstItem, FailsOnEmptyFilesAndReadErrors) {
+  FakeFile empty{""};
+  EXPECT_EQ(read(empty), std::nullopt);
+  FakeFile markOnly{"\xEF\xBB\xBF"};
+  EXPECT_EQ(read(markOnly), std::nullopt);
+  FakeFile brokenAtOnce{"1.05", 4096, 0};
+  EXPECT_EQ(read(brokenAtOnce), std::nullopt);
+  FakeFile brokenLater{std::string(5000, 'a'), 4096, 4096};
+  EXPECT_EQ(read(brokenLater), std::nullopt);
+}
+
+}  // namespace
+}  // namespace velunara

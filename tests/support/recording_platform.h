@@ -1,0 +1,60 @@
+#pragma once
+// A stand-in for the platform services: answers from what the test sets up
+// and records every call in order, so tests can check what the core asked
+// of the system and in which order.
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform_services.h"
+
+namespace velunara::testing {
+
+struct Message {
+  std::string text;
+  MessageStyle style;
+  std::string title;
+  bool operator==(const Message&) const = default;
+};
+
+class RecordingPlatform final : public PlatformServices {
+ public:
+  // What the system answers.
+  std::string folder = "C:\\Games\\Velunara";
+  std::set<std::string> plainFiles;                           // paths findPlainFile knows
+  std::map<std::string, std::optional<std::string>> items;    // readFirstItem's answers
+  ProcessStart startAnswer{1234, {}};
+
+  // What the core did, in order: "executableFolder", "findPlainFile <path>",
+  // "readFirstItem <path>", "showMessage", "startProcess <path> <show>", "endProgram".
+  std::vector<std::string> calls;
+  std::vector<Message> messages;
+
+  std::string executableFolder() override {
+    calls.emplace_back("executableFolder");
+    return folder;
+  }
+  std::string findPlainFile(const std::string& path) override {
+    calls.push_back("findPlainFile " + path);
+    return plainFiles.contains(path) ? path.substr(path.find_last_of('\\') + 1) : "";
+  }
+  std::optional<std::string> readFirstItem(const std::string& path) override {
+    calls.push_back("readFirstItem " + path);
+    const auto item = items.find(path);
+    return item == items.end() ? std::nullopt : item->second;
+  }
+  void showMessage(const std::string& text, MessageStyle style,
+                   const std::string& title) override {
+    calls.emplace_back("showMessage");
+    messages.push_back({text, style, title});
+  }
+  ProcessStart startProcess(const std::string& path, ShowState show) override {
+    calls.push_back("startProcess " + path + " " + std::to_string(static_cast<int>(show)));
+    return startAnswer;
+  }
+  void endProgram() override { calls.emplace_back("endProgram"); }
+};
+
+}  // namespace velunara::testing

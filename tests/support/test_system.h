@@ -1,0 +1,50 @@
+#pragma once
+// What the platform tests need of the system beyond std::filesystem. One
+// implementation per target, like the services under test.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velunara::testing {
+
+// UTF-8 text to a path and back; the path's string is in its native form.
+std::filesystem::path pathOf(std::string_view utf8);
+std::string utf8Of(const std::filesystem::path& path);
+
+// The folder holding the running test program (and the stand-in beside it).
+std::filesystem::path testProgramFolder();
+
+// The small program the tests start: it records how it was started.
+std::filesystem::path standInProgram();
+
+void setEnvironment(const std::string& name, const std::string& utf8Value);
+
+// Waits until the process has ended (it may have ended already).
+void waitForExit(std::uint32_t processId);
+
+// Windows only: sets the hidden or system attribute.
+void addFileAttributes(const std::filesystem::path& path, bool hidden, bool system);
+
+// A fresh folder under the system's temporary folder, named `utf8Name`
+// plus a unique suffix, removed again with everything in it.
+class TempFolder {
+ public:
+  explicit TempFolder(std::string_view utf8Name);
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder();
+
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+  // The folder as the core gets it from the platform: UTF-8, native form.
+  [[nodiscard]] std::string utf8() const { return utf8Of(path_); }
+
+  // Writes `bytes` to `relative` (UTF-8, "/" between folders), making folders.
+  std::filesystem::path write(std::string_view relative, std::string_view bytes) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace velunara::testing

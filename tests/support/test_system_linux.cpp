@@ -1,0 +1,23 @@
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include "test_system.h"
+
+namespace velunara::testing {
+
+std::filesystem::path testProgramFolder() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+void setEnvironment(const std::string& name, const std::string& utf8Value) {
+  ::setenv(name.c_str(), utf8Value.c_str(), 1);
+}
+
+void waitForExit(std::uint32_t processId) {
+  int status = 0;
+  ::waitpid(static_cast<pid_t>(processId), &status, 0);
+}
+
+void addFileAttributes(const std::filesystem::path&, bool, bool) {}
+
+}  // namespace velunara::testing
