@@ -46,8 +46,7 @@ std::size_t findLineEnd(std::string_view bytes, std::size_t from, Encoding encod
   return std::string_view::npos;
 }
 
-std::string decodeLine(std::string_view line, Encoding encoding,
-                       const LegacyToUtf8& legacyToUtf8) {
+std::string decodeLine(std::string_view line, Encoding encoding, const LegacyToUtf8& legacyToUtf8) {
   switch (encoding) {
     case Encoding::Utf8:
       return toValidUtf8(line);
@@ -68,8 +67,7 @@ std::string decodeLine(std::string_view line, Encoding encoding,
 
 }  // namespace
 
-std::optional<std::string> readFirstItem(const ReadBytes& read,
-                                         const LegacyToUtf8& legacyToUtf8) {
+std::optional<std::string> readFirstItem(const ReadBytes& read, const LegacyToUtf8& legacyToUtf8) {
   constexpr std::size_t kChunk = 4096;
   std::string bytes;
   bool atEnd = false;
@@ -99,10 +97,8 @@ std::optional<std::string> readFirstItem(const ReadBytes& read,
   }
   if (bytes.size() == mark.size) return std::nullopt;  // nothing but a byte-order mark
 
-  const std::string_view line =
-      std::string_view(bytes).substr(mark.size, lineEnd == std::string_view::npos
-                                                    ? std::string_view::npos
-                                                    : lineEnd - mark.size);
+  const std::string_view line = std::string_view(bytes).substr(
+      mark.size, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - mark.size);
   return firstItemOfLine(decodeLine(line, mark.encoding, legacyToUtf8));
 }
 
@@ -113,9 +109,8 @@ std::string firstItemOfLine(std::string_view line) {
 
   if (line[start] == '"') {
     const std::size_t close = line.find('"', start + 1);
-    return std::string(line.substr(start + 1, close == std::string_view::npos
-                                                  ? std::string_view::npos
-                                                  : close - start - 1));
+    return std::string(line.substr(
+        start + 1, close == std::string_view::npos ? std::string_view::npos : close - start - 1));
   }
   std::string_view item = line.substr(start, line.find(',', start) - start);
   item = item.substr(0, item.find_last_not_of(kBlanks) + 1);

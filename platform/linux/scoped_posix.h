@@ -37,7 +37,9 @@ class ScopedIconv {
     if (valid()) ::iconv_close(cd_);
   }
   [[nodiscard]] iconv_t get() const { return cd_; }
-  [[nodiscard]] bool valid() const { return cd_ != reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1)); }
+  [[nodiscard]] bool valid() const {
+    return cd_ != reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
+  }
 
  private:
   iconv_t cd_;

@@ -2,6 +2,8 @@
 // ("\" between folders); every path is turned into its Linux form here, at
 // the edge, before it touches the file system.
 
+#include "system_services.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -15,7 +17,6 @@
 #include <vector>
 
 #include "linux/scoped_posix.h"
-#include "system_services.h"
 #include "utf.h"
 #include "version_file.h"
 
@@ -63,8 +64,8 @@ std::string cp932ToUtf8(std::string_view bytes) {
 bool startsWithMz(const std::string& path) {
   const ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   std::array<char, 2> head{};
-  return file.valid() && ::read(file.get(), head.data(), head.size()) == 2 &&
-         head[0] == 'M' && head[1] == 'Z';
+  return file.valid() && ::read(file.get(), head.data(), head.size()) == 2 && head[0] == 'M' &&
+         head[1] == 'Z';
 }
 
 // Starts `argv[0]` (searched on PATH when `searchPath`) with the launcher's

@@ -19,9 +19,7 @@ class ScopedHandle {
     if (valid()) ::CloseHandle(handle_);
   }
   [[nodiscard]] HANDLE get() const { return handle_; }
-  [[nodiscard]] bool valid() const {
-    return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE;
-  }
+  [[nodiscard]] bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
 
  private:
   HANDLE handle_;

@@ -1,11 +1,12 @@
 // The operating-system services on Windows, through the W APIs only.
 
+#include "system_services.h"
+
 #include <windows.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "system_services.h"
 #include "version_file.h"
 #include "windows/scoped_win.h"
 #include "windows/wide.h"
@@ -72,10 +73,9 @@ std::string SystemServices::findPlainFile(const std::string& path) {
 }
 
 std::optional<std::string> SystemServices::readFirstItem(const std::string& path) {
-  const ScopedHandle file(::CreateFileW(widen(path).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
-                                        nullptr));
+  const ScopedHandle file(::CreateFileW(
+      widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) return std::nullopt;
   return velunara::readFirstItem(
       [&file](std::span<char> buffer) -> std::optional<std::size_t> {

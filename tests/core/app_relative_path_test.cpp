@@ -22,17 +22,18 @@ TEST_P(AppRelativePath, JoinsByTheFoldersLastCharacterOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppRelativePath,
-    ::testing::Values(
-        JoinCase{"C:\\", kVersionFile, "C:\\nowVersion.txt"},
-        JoinCase{"D:\\Games\\Launcher", kGameExecutable, "D:\\Games\\Launcher\\Game_VN1\\RPG_RT.exe"},
-        // A forward slash is an ordinary character, not a separator.
-        JoinCase{"D:\\Games/", kManualStartPage, "D:\\Games/\\Manual\\index.html"},
-        JoinCase{"", kVersionFile, "\\nowVersion.txt"},
-        // Its Shift_JIS form ends in the byte 0x5C; the UTF-8 text must not.
-        JoinCase{"C:\\ゲーム\\表", kVersionFile, "C:\\ゲーム\\表\\nowVersion.txt"},
-        JoinCase{"\\\\server\\share\\", kGameExecutable, "\\\\server\\share\\Game_VN1\\RPG_RT.exe"},
-        JoinCase{"/home/player/Velunara", kManualStartPage,
-                 "/home/player/Velunara\\Manual\\index.html"}));
+    ::testing::Values(JoinCase{"C:\\", kVersionFile, "C:\\nowVersion.txt"},
+                      JoinCase{"D:\\Games\\Launcher", kGameExecutable,
+                               "D:\\Games\\Launcher\\Game_VN1\\RPG_RT.exe"},
+                      // A forward slash is an ordinary character, not a separator.
+                      JoinCase{"D:\\Games/", kManualStartPage, "D:\\Games/\\Manual\\index.html"},
+                      JoinCase{"", kVersionFile, "\\nowVersion.txt"},
+                      // Its Shift_JIS form ends in the byte 0x5C; the UTF-8 text must not.
+                      JoinCase{"C:\\ゲーム\\表", kVersionFile, "C:\\ゲーム\\表\\nowVersion.txt"},
+                      JoinCase{"\\\\server\\share\\", kGameExecutable,
+                               "\\\\server\\share\\Game_VN1\\RPG_RT.exe"},
+                      JoinCase{"/home/player/Velunara", kManualStartPage,
+                               "/home/player/Velunara\\Manual\\index.html"}));
 
 TEST(AppRelativePathOfLauncher, ReadsTheInstallFolderAfreshOnEveryCall) {
   testing::RecordingPlatform platform;

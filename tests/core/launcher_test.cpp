@@ -1,9 +1,10 @@
 // The start-up sequence and the launcher's commands, against a recording
 // stand-in for the system.
 
+#include "launcher.h"
+
 #include <gtest/gtest.h>
 
-#include "launcher.h"
 #include "recording_platform.h"
 
 namespace velunara {
@@ -16,11 +17,10 @@ const std::string kFolder = "C:\\Games\\Velunara";
 const std::string kVersionPath = "C:\\Games\\Velunara\\nowVersion.txt";
 const std::string kGamePath = "C:\\Games\\Velunara\\Game_VN1\\RPG_RT.exe";
 
-const Message kMissingFileMessage{
-    "バージョン指定ファイル(nowVersion.txt)がありません！", MessageStyle::Stop, "ダメっすよ！"};
-const Message kUnreadableFileMessage{
-    "バージョン指定ファイル(nowVersion.txt)を読み込めません！", MessageStyle::Stop,
-    "ダメっすよ！"};
+const Message kMissingFileMessage{"バージョン指定ファイル(nowVersion.txt)がありません！",
+                                  MessageStyle::Stop, "ダメっすよ！"};
+const Message kUnreadableFileMessage{"バージョン指定ファイル(nowVersion.txt)を読み込めません！",
+                                     MessageStyle::Stop, "ダメっすよ！"};
 
 TEST(StartUp, LearnsTheFolderThenReadsTheVersionFromTheSamePath) {
   RecordingPlatform platform;
@@ -32,9 +32,9 @@ TEST(StartUp, LearnsTheFolderThenReadsTheVersionFromTheSamePath) {
 
   EXPECT_EQ(launcher.module1().appPath, kFolder);
   EXPECT_EQ(launcher.module1().nowVersion, "1.05");
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"executableFolder",
-                                                      "findPlainFile " + kVersionPath,
-                                                      "readFirstItem " + kVersionPath}));
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"executableFolder", "findPlainFile " + kVersionPath,
+                                      "readFirstItem " + kVersionPath}));
   EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -96,19 +96,18 @@ TEST_P(About, ShowsNameVersionAndCreditInOneInformationBox) {
 
   launcher.about();
 
-  const std::string text =
-      "Velunara\r\n" + GetParam().secondLine + "\r\n制作：Velunara開発チーム";
+  const std::string text = "Velunara\r\n" + GetParam().secondLine + "\r\n制作：Velunara開発チーム";
   const Message expected{text, MessageStyle::Information, "このゲームは"};
   EXPECT_EQ(platform.messages, std::vector<Message>{expected});
   EXPECT_EQ(platform.calls, std::vector<std::string>{"showMessage"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, About,
-    ::testing::Values(AboutCase{"1.05", "ただいまのバージョンは1.05です"},
-                      AboutCase{std::nullopt, "ただいまのバージョンは???です"},
-                      AboutCase{"", "ただいまのバージョンはです"},
-                      AboutCase{" 1.0 β ", "ただいまのバージョンは 1.0 β です"}));
+INSTANTIATE_TEST_SUITE_P(Versions, About,
+                         ::testing::Values(AboutCase{"1.05", "ただいまのバージョンは1.05です"},
+                                           AboutCase{std::nullopt, "ただいまのバージョンは???です"},
+                                           AboutCase{"", "ただいまのバージョンはです"},
+                                           AboutCase{" 1.0 β ",
+                                                     "ただいまのバージョンは 1.0 β です"}));
 
 TEST(StartGame, StartsTheGameMinimizedThenEndsTheLauncher) {
   RecordingPlatform platform;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "utf.h"
+
+#include <gtest/gtest.h>
 
 namespace velunara {
 namespace {
@@ -14,12 +14,12 @@ TEST(Utf, RoundTripsTextFromEveryPlane) {
 
 TEST(Utf, ReplacesWhatIsMalformed) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"a\x80z", "a\uFFFDz"},                  // lone continuation byte
-      {"a\xE3\x81", "a\uFFFD\uFFFD"},          // sequence cut short
-      {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong "/"
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
+      {"a\x80z", "a\uFFFDz"},                            // lone continuation byte
+      {"a\xE3\x81", "a\uFFFD\uFFFD"},                    // sequence cut short
+      {"\xC0\xAF", "\uFFFD\uFFFD"},                      // overlong "/"
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},            // encoded surrogate
       {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
-      {"\x82\xA0", "\uFFFD\uFFFD"},            // Shift_JIS
+      {"\x82\xA0", "\uFFFD\uFFFD"},                      // Shift_JIS
   };
   for (const auto& [bytes, expected] : cases) {
     EXPECT_FALSE(isValidUtf8(bytes));

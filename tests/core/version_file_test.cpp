@@ -2,11 +2,11 @@
 // errors and the item rule itself. The encodings against real files are
 // tested with the platform services, which bring the Shift_JIS converter.
 
+#include "version_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "version_file.h"
 
 namespace velunara {
 namespace {
@@ -42,7 +42,7 @@ TEST(FirstItemOfLine, FollowsTheItemRule) {
       {"   \t 1.05", "1.05"},
       {"1.05 \t ,beta", "1.05"},
       {"1.0 5", "1.0 5"},
-      {"\"1.05", "1.05"},          // unclosed quote: to the line end
+      {"\"1.05", "1.05"},  // unclosed quote: to the line end
       {"\"\"", ""},
       {"  \" 1.05 \"", " 1.05 "},  // quoted blanks are kept
       {"#1.05#", "#1.05#"},
@@ -78,11 +78,17 @@ TEST(ReadFirstItem, HandsOnlyTheFirstLineToTheLegacyConverter) {
 }
 
 TEST(ReadFirstItem, KeepsUtf16AlignedAcrossReads) {
-  // "1.05" then LF in UTF-16 LE, served one byte at a time; a byte 0x0A that
-  // is half of another unit (U+0A31) must not end the line.
-  const std::string content("\xFF\xFE" "1\0.\0\x31\x0A" "5\0\n\0x\0", 14);
+  // UTF-16 LE "1", ".", U+0A31, "5", LF, "x", served one byte at a time: the
+  // byte 0x0A inside U+0A31 must not end the line, the LF unit must.
+  const std::string content(
+      "\xFF\xFE"
+      "1\0.\0\x31\x0A"
+      "5\0\n\0x\0",
+      14);
   FakeFile file{content, 1};
-  EXPECT_EQ(read(file), "1.\xE0\xA8\xB1" "5");
+  EXPECT_EQ(read(file),
+            "1.\xE0\xA8\xB1"
+            "5");
 }
 
 TEST(ReadFirstItem, FailsOnEmptyFilesAndReadErrors) {

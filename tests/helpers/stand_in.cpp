@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
   startup.cb = sizeof startup;
   ::GetStartupInfoW(&startup);
   record << "commandLine=" << velunara::narrow(::GetCommandLineW()) << '\n'
-         << "show=" << ((startup.dwFlags & STARTF_USESHOWWINDOW) != 0
-                            ? std::to_string(startup.wShowWindow)
-                            : std::string("none"))
+         << "show="
+         << ((startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? std::to_string(startup.wShowWindow)
+                                                           : std::string("none"))
          << '\n';
   (void)argv;
 #else

@@ -1,6 +1,8 @@
 // The operating-system services against real files and processes. The same
 // tests run on Linux and, through Wine, on Windows.
 
+#include "system_services.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,14 +11,13 @@
 #include <random>
 
 #include "module1.h"
-#include "system_services.h"
 #include "test_system.h"
 
 namespace velunara {
 namespace {
 
-using testing::TempFolder;
 using testing::pathOf;
+using testing::TempFolder;
 using testing::utf8Of;
 
 #ifdef _WIN32
@@ -106,7 +107,10 @@ TEST(ReadFirstItem, ReadsTheFirstItemInEveryEncodingTheFileMayHave) {
       {"second line never read", "1.05\n\xFF\xFE\x82", "1.05"},
       {"begins with a line end", "\r\n1.05", ""},
       {"only blanks", "   \t ", ""},
-      {"UTF-8 mark", "\xEF\xBB\xBF" "1.05,beta", "1.05"},
+      {"UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "1.05,beta",
+       "1.05"},
       {"UTF-8 Japanese", "第二版（表）,x\r\n", "第二版（表）"},
       {"UTF-16 LE", utf16(u"\"ver 1.05, 表\"\r\n2", false), "ver 1.05, 表"},
       {"UTF-16 BE", utf16(u"バージョン🎮\n2", true), "バージョン🎮"},
@@ -122,8 +126,7 @@ TEST(ReadFirstItem, ReadsTheFirstItemInEveryEncodingTheFileMayHave) {
   for (const ItemCase& c : cases) {
     const std::string subfolder = "case " + std::string(c.name);
     folder.write(subfolder + "/nowVersion.txt", c.content);
-    EXPECT_EQ(services.readFirstItem(inFolder(folder, subfolder + "\\nowVersion.txt")),
-              c.expected)
+    EXPECT_EQ(services.readFirstItem(inFolder(folder, subfolder + "\\nowVersion.txt")), c.expected)
         << c.name;
   }
 }
@@ -215,6 +218,18 @@ TEST_F(StartProcess, StartsExactlyThatProgramWithNoArgumentsInTheLaunchersFolder
   }
 }
 
+TEST_F(StartProcess, ProgramInADeepFolderSeesItsWholeFolder) {
+  // Longer than MAX_PATH on Windows and than the first guess on Linux.
+  std::string deep = "deep";
+  for (int level = 0; level < 12; ++level) deep += "/フォルダ 階層 " + std::to_string(level);
+  const std::filesystem::path program = placeStandIn(deep + "/RPG_RT.exe");
+  ASSERT_GT(utf8Of(program).size(), 300U);
+
+  const Record record = startAndRecord(utf8Of(program));
+
+  EXPECT_EQ(only(record, "folder"), utf8Of(program.parent_path()));
+}
+
 TEST_F(StartProcess, ProgramAtTheDriveRootSeesTheRootAsItsFolder) {
   if (!kWindows) GTEST_SKIP() << "drive roots are a Windows matter";
   const std::filesystem::path program =
@@ -228,8 +243,8 @@ TEST_F(StartProcess, ProgramAtTheDriveRootSeesTheRootAsItsFolder) {
 TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
   base_.write("not a program/RPG_RT.exe", "this is text, not a program\r\n");
   const auto notExecutable = base_.write("not executable/RPG_RT", "#!/bin/sh\nexit 0\n");
-  std::filesystem::permissions(notExecutable, std::filesystem::perms::owner_read |
-                                                  std::filesystem::perms::owner_write);
+  std::filesystem::permissions(
+      notExecutable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::filesystem::create_directories(base_.path() / "a folder" / "RPG_RT.exe");
 
   std::vector<std::string_view> cases = {"missing\\RPG_RT.exe", "not a program\\RPG_RT.exe",

@@ -23,8 +23,8 @@ class RecordingPlatform final : public PlatformServices {
  public:
   // What the system answers.
   std::string folder = "C:\\Games\\Velunara";
-  std::set<std::string> plainFiles;                           // paths findPlainFile knows
-  std::map<std::string, std::optional<std::string>> items;    // readFirstItem's answers
+  std::set<std::string> plainFiles;                         // paths findPlainFile knows
+  std::map<std::string, std::optional<std::string>> items;  // readFirstItem's answers
   ProcessStart startAnswer{1234, {}};
 
   // What the core did, in order: "executableFolder", "findPlainFile <path>",
@@ -45,8 +45,7 @@ class RecordingPlatform final : public PlatformServices {
     const auto item = items.find(path);
     return item == items.end() ? std::nullopt : item->second;
   }
-  void showMessage(const std::string& text, MessageStyle style,
-                   const std::string& title) override {
+  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
     calls.emplace_back("showMessage");
     messages.push_back({text, style, title});
   }

@@ -27,8 +27,7 @@ void waitForExit(std::uint32_t processId) {
 void addFileAttributes(const std::filesystem::path& path, bool hidden, bool system) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
-      !::SetFileAttributesW(path.c_str(), attributes |
-                                              (hidden ? FILE_ATTRIBUTE_HIDDEN : 0U) |
+      !::SetFileAttributesW(path.c_str(), attributes | (hidden ? FILE_ATTRIBUTE_HIDDEN : 0U) |
                                               (system ? FILE_ATTRIBUTE_SYSTEM : 0U))) {
     throw std::runtime_error("cannot set attributes");
   }
