@@ -13,6 +13,8 @@ struct JoinCase {
   std::string expected;
 };
 
+void PrintTo(const JoinCase& c, std::ostream* out) { *out << '[' << c.appPath << "] + " << c.name; }
+
 class AppRelativePath : public ::testing::TestWithParam<JoinCase> {};
 
 TEST_P(AppRelativePath, JoinsByTheFoldersLastCharacterOnly) {

@@ -81,6 +81,8 @@ struct AboutCase {
   std::string secondLine;
 };
 
+void PrintTo(const AboutCase& c, std::ostream* out) { *out << c.secondLine; }
+
 class About : public ::testing::TestWithParam<AboutCase> {};
 
 TEST_P(About, ShowsNameVersionAndCreditInOneInformationBox) {
