@@ -27,7 +27,7 @@ enum class ShowState : int {
 // system's reason when the program could not be started.
 struct ProcessStart {
   std::optional<std::uint32_t> processId;  // empty when the start failed
-  std::string failure;                     // the system's reason, in the user's language
+  std::string failure;                     // the system's reason, in its own words
 };
 
 // All texts are UTF-8. Paths are in Windows form: "\" separates folders.

@@ -1,5 +1,7 @@
 #include "version_file.h"
 
+#include <algorithm>
+
 #include "utf.h"
 
 namespace velunara {
@@ -14,6 +16,7 @@ struct ByteOrderMark {
 };
 
 constexpr std::size_t kLongestMark = 3;
+constexpr std::string_view kReplacementCharacter = "\uFFFD";
 
 ByteOrderMark byteOrderMark(std::string_view head) {
   if (head.starts_with("\xEF\xBB\xBF")) return {Encoding::Utf8, 3};
@@ -67,7 +70,8 @@ std::string decodeLine(std::string_view line, Encoding encoding, const LegacyToU
 
 }  // namespace
 
-std::optional<std::string> readFirstItem(const ReadBytes& read, const LegacyToUtf8& legacyToUtf8) {
+std::optional<std::string> readFirstItemFrom(const ReadBytes& read,
+                                             const LegacyToUtf8& legacyToUtf8) {
   constexpr std::size_t kChunk = 4096;
   std::string bytes;
   bool atEnd = false;
@@ -84,12 +88,12 @@ std::optional<std::string> readFirstItem(const ReadBytes& read, const LegacyToUt
     if (!readMore()) return std::nullopt;
   }
   const ByteOrderMark mark = byteOrderMark(bytes);
+  const std::size_t lineLimit = mark.size + kLongestFirstLine;
 
-  // Read chunk by chunk until the first line is whole: a large file costs
-  // no more than its first line.
+  // Read chunk by chunk until the first line is whole or long enough.
   std::size_t searched = mark.size;
   std::size_t lineEnd = findLineEnd(bytes, searched, mark.encoding);
-  while (lineEnd == std::string_view::npos && !atEnd) {
+  while (lineEnd == std::string_view::npos && !atEnd && bytes.size() < lineLimit) {
     // Resume at a code unit boundary so UTF-16 stays aligned.
     searched = bytes.size() - (bytes.size() - mark.size) % (isUtf16(mark.encoding) ? 2 : 1);
     if (!readMore()) return std::nullopt;
@@ -97,9 +101,13 @@ std::optional<std::string> readFirstItem(const ReadBytes& read, const LegacyToUt
   }
   if (bytes.size() == mark.size) return std::nullopt;  // nothing but a byte-order mark
 
-  const std::string_view line = std::string_view(bytes).substr(
-      mark.size, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - mark.size);
-  return firstItemOfLine(decodeLine(line, mark.encoding, legacyToUtf8));
+  const std::string_view line =
+      std::string_view(bytes).substr(mark.size, std::min(lineEnd, lineLimit) - mark.size);
+  std::string text = decodeLine(line, mark.encoding, legacyToUtf8);
+  for (std::size_t nul = text.find('\0'); nul != std::string::npos; nul = text.find('\0', nul)) {
+    text.replace(nul, 1, kReplacementCharacter);
+  }
+  return firstItemOfLine(text);
 }
 
 std::string firstItemOfLine(std::string_view line) {
@@ -108,12 +116,14 @@ std::string firstItemOfLine(std::string_view line) {
   if (start == std::string_view::npos) return {};
 
   if (line[start] == '"') {
-    const std::size_t close = line.find('"', start + 1);
-    return std::string(line.substr(
-        start + 1, close == std::string_view::npos ? std::string_view::npos : close - start - 1));
+    const std::string_view quoted = line.substr(start + 1);
+    return std::string(quoted.substr(0, quoted.find('"')));  // no closing quote: the rest
   }
-  std::string_view item = line.substr(start, line.find(',', start) - start);
-  item = item.substr(0, item.find_last_not_of(kBlanks) + 1);
+  const std::string_view unquoted = line.substr(start);
+  std::string_view item = unquoted.substr(0, unquoted.find(','));  // no comma: the rest
+  while (!item.empty() && kBlanks.find(item.back()) != std::string_view::npos) {
+    item.remove_suffix(1);
+  }
   return std::string(item);
 }
 

@@ -9,7 +9,10 @@
 // begins with a double quote runs to the next double quote on the line (or
 // to the line end if there is none), without the quotes. Any other item runs
 // to the first comma or the line end, less its trailing blanks. The line ends
-// at CR LF, a lone CR or a lone LF; nothing after it is read.
+// at CR LF, a lone CR or a lone LF; nothing after it is read. Only the first
+// kLongestFirstLine bytes of it count, so a file of any size costs little
+// time and memory. A NUL character becomes U+FFFD, since a message box would
+// end the text there.
 
 #include <cstddef>
 #include <functional>
@@ -20,6 +23,8 @@
 
 namespace velunara {
 
+inline constexpr std::size_t kLongestFirstLine = 64 * 1024;
+
 // Reads up to `buffer.size()` bytes into `buffer`: the count, 0 at the end of
 // the file, or nothing on a read error.
 using ReadBytes = std::function<std::optional<std::size_t>(std::span<char> buffer)>;
@@ -29,8 +34,8 @@ using LegacyToUtf8 = std::function<std::string(std::string_view bytes)>;
 
 // The first item of the file that `read` delivers, as UTF-8. Nothing if the
 // read fails or the file is empty (no bytes, or a byte-order mark alone).
-[[nodiscard]] std::optional<std::string> readFirstItem(const ReadBytes& read,
-                                                       const LegacyToUtf8& legacyToUtf8);
+[[nodiscard]] std::optional<std::string> readFirstItemFrom(const ReadBytes& read,
+                                                           const LegacyToUtf8& legacyToUtf8);
 
 // The first item of one line of UTF-8 text that holds no line end.
 [[nodiscard]] std::string firstItemOfLine(std::string_view line);

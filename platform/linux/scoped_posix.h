@@ -1,11 +1,11 @@
 #pragma once
-// Move-only owners of POSIX resources, each named after what it undoes.
+// Owners of POSIX resources, each named after what it undoes. They cannot be
+// copied, so nothing is closed twice.
 
 #include <iconv.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <utility>
 
 namespace velunara {
 
@@ -13,8 +13,6 @@ namespace velunara {
 class ScopedFd {
  public:
   explicit ScopedFd(int fd) : fd_(fd) {}
-  ScopedFd(ScopedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  ScopedFd& operator=(ScopedFd&&) = delete;
   ScopedFd(const ScopedFd&) = delete;
   ScopedFd& operator=(const ScopedFd&) = delete;
   ~ScopedFd() {

@@ -113,7 +113,7 @@ std::string SystemServices::findPlainFile(const std::string& path) {
 std::optional<std::string> SystemServices::readFirstItem(const std::string& path) {
   const ScopedFd file(::open(linuxPath(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return std::nullopt;
-  return velunara::readFirstItem(
+  return readFirstItemFrom(
       [&file](std::span<char> buffer) -> std::optional<std::size_t> {
         for (;;) {
           const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());

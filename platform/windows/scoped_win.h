@@ -1,9 +1,8 @@
 #pragma once
-// Move-only owners of Win32 resources, each named after what it undoes.
+// Owners of Win32 resources, each named after what it undoes. They cannot be
+// copied, so nothing is released twice.
 
 #include <windows.h>
-
-#include <utility>
 
 namespace velunara {
 
@@ -11,8 +10,6 @@ namespace velunara {
 class ScopedHandle {
  public:
   explicit ScopedHandle(HANDLE handle = nullptr) : handle_(handle) {}
-  ScopedHandle(ScopedHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  ScopedHandle& operator=(ScopedHandle&&) = delete;
   ScopedHandle(const ScopedHandle&) = delete;
   ScopedHandle& operator=(const ScopedHandle&) = delete;
   ~ScopedHandle() {

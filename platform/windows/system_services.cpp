@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -24,15 +25,15 @@ std::string systemMessage(DWORD error) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(text.out()), 0, nullptr);
   if (length == 0) return "Windows error " + std::to_string(error);
+  // The text ends in a line break, which the message box does not need.
   std::wstring_view message(text.get(), length);
-  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' ||
-                              message.back() == L' ' || message.back() == L'.')) {
-    message.remove_suffix(1);
-  }
+  message = message.substr(0, message.find_last_not_of(L"\r\n ") + 1);
   return narrow(message);
 }
 
+// The reader hands over at most kLongestFirstLine bytes, so sizes fit an int.
 std::string shiftJisToUtf8(std::string_view bytes) {
+  static_assert(kLongestFirstLine <= INT_MAX);
   if (bytes.empty()) return {};
   const int size = static_cast<int>(bytes.size());
   const int length = ::MultiByteToWideChar(kShiftJisCodePage, 0, bytes.data(), size, nullptr, 0);
@@ -77,7 +78,7 @@ std::optional<std::string> SystemServices::readFirstItem(const std::string& path
       widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.valid()) return std::nullopt;
-  return velunara::readFirstItem(
+  return readFirstItemFrom(
       [&file](std::span<char> buffer) -> std::optional<std::size_t> {
         DWORD got = 0;
         if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,

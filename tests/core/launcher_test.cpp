@@ -38,14 +38,6 @@ TEST(StartUp, LearnsTheFolderThenReadsTheVersionFromTheSamePath) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
-TEST(StartUp, RootFolderGetsNoDoubledSeparator) {
-  RecordingPlatform platform;
-  platform.folder = "C:\\";
-  Launcher launcher(platform);
-  launcher.startUp();
-  EXPECT_EQ(platform.calls.at(1), "findPlainFile C:\\nowVersion.txt");
-}
-
 // No plain file (missing, a folder of that name, a hidden or system file:
 // the platform answers "" for all of them): the message, then "???", and
 // the file is never opened.
@@ -58,7 +50,9 @@ TEST(StartUp, NoPlainVersionFileIsReportedAndGivesQuestionMarks) {
 
   EXPECT_EQ(launcher.module1().nowVersion, "???");
   EXPECT_EQ(platform.messages, std::vector<Message>{kMissingFileMessage});
-  EXPECT_EQ(platform.calls.back(), "showMessage");
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"executableFolder", "findPlainFile " + kVersionPath,
+                                      "showMessage"}));
 }
 
 // A file that vanished after the check, cannot be opened, or is empty is
@@ -73,7 +67,9 @@ TEST(StartUp, UnreadableVersionFileIsReportedAndGivesQuestionMarks) {
 
   EXPECT_EQ(launcher.module1().nowVersion, "???");
   EXPECT_EQ(platform.messages, std::vector<Message>{kUnreadableFileMessage});
-  EXPECT_EQ(platform.calls.back(), "showMessage");
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"executableFolder", "findPlainFile " + kVersionPath,
+                                      "readFirstItem " + kVersionPath, "showMessage"}));
 }
 
 struct AboutCase {

@@ -30,7 +30,7 @@ struct FakeFile {
 std::string legacyMarker(std::string_view bytes) { return "legacy:" + std::string(bytes); }
 
 std::optional<std::string> read(FakeFile& file) {
-  return readFirstItem(std::ref(file), legacyMarker);
+  return readFirstItemFrom(std::ref(file), legacyMarker);
 }
 
 TEST(FirstItemOfLine, FollowsTheItemRule) {
@@ -60,6 +60,22 @@ TEST(ReadFirstItem, ReadsNoFurtherThanTheFirstLine) {
   FakeFile file{"1.05\r\n" + std::string(1 << 20, 'x')};
   EXPECT_EQ(read(file), "1.05");
   EXPECT_LE(file.served, 4096U);
+}
+
+TEST(ReadFirstItem, CountsOnlyTheStartOfAnEndlessFirstLine) {
+  FakeFile endless{std::string(1 << 20, 'a')};
+  EXPECT_EQ(read(endless), std::string(kLongestFirstLine, 'a'));
+  EXPECT_LE(endless.served, kLongestFirstLine + 4096);
+}
+
+TEST(ReadFirstItem, ReplacesNulSoTheTextIsNotCutShort) {
+  FakeFile file{
+      std::string("1\0"
+                  "05\n",
+                  5)};
+  EXPECT_EQ(read(file),
+            "1\uFFFD"
+            "05");
 }
 
 TEST(ReadFirstItem, FindsALineEndAfterManyChunks) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "system_services.h"
+#include "test_system.h"
 #ifdef _WIN32
 #include "windows/wide.h"
 #endif
@@ -22,28 +23,20 @@ class StandInServices final : public velunara::SystemServices {
   void showMessage(const std::string&, velunara::MessageStyle, const std::string&) override {}
 };
 
-std::string utf8Of(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  using velunara::testing::utf8Of;
 #ifdef _WIN32
   const wchar_t* recordName = _wgetenv(L"VELUNARA_STAND_IN_RECORD");
-  std::wstring self(32768, L'\0');
-  self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-  const std::filesystem::path program(self);
 #else
   const char* recordName = std::getenv("VELUNARA_STAND_IN_RECORD");
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
 #endif
   if (recordName == nullptr) return 0;
 
   StandInServices services;
   std::ofstream record(std::filesystem::path(recordName), std::ios::app | std::ios::binary);
-  record << "program=" << utf8Of(program) << '\n'
+  record << "program=" << utf8Of(velunara::testing::runningProgram()) << '\n'
          << "folder=" << services.executableFolder() << '\n'
          << "cwd=" << utf8Of(std::filesystem::current_path()) << '\n'
          << "arguments=" << argc - 1 << '\n';

@@ -114,6 +114,7 @@ TEST(ReadFirstItem, ReadsTheFirstItemInEveryEncodingTheFileMayHave) {
       {"UTF-8 Japanese", "第二版（表）,x\r\n", "第二版（表）"},
       {"UTF-16 LE", utf16(u"\"ver 1.05, 表\"\r\n2", false), "ver 1.05, 表"},
       {"UTF-16 BE", utf16(u"バージョン🎮\n2", true), "バージョン🎮"},
+      {"UTF-16 odd length", utf16(u"1.05", false) + "\x31", "1.05\uFFFD"},
       // "第二版" then "表示" (0x95 0x5C: a trail byte that looks like "\"),
       // then "①", which only the Windows form of Shift_JIS has.
       {"Shift_JIS", "\x91\xE6\x93\xF1\x94\xC5\x95\x5C\x8E\xA6\x87\x40,x\r\n", "第二版表示①"},
@@ -219,7 +220,9 @@ TEST_F(StartProcess, StartsExactlyThatProgramWithNoArgumentsInTheLaunchersFolder
 }
 
 TEST_F(StartProcess, ProgramInADeepFolderSeesItsWholeFolder) {
-  // Longer than MAX_PATH on Windows and than the first guess on Linux.
+  // Longer than MAX_PATH on Windows and than the first guess on Linux. Wine
+  // allows such paths everywhere; Windows itself only for programs that
+  // declare themselves long-path aware in their manifest.
   std::string deep = "deep";
   for (int level = 0; level < 12; ++level) deep += "/フォルダ 階層 " + std::to_string(level);
   const std::filesystem::path program = placeStandIn(deep + "/RPG_RT.exe");
@@ -241,7 +244,10 @@ TEST_F(StartProcess, ProgramAtTheDriveRootSeesTheRootAsItsFolder) {
 }
 
 TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
-  base_.write("not a program/RPG_RT.exe", "this is text, not a program\r\n");
+  // Executable on Linux, so that it fails as no program rather than for its permissions.
+  const auto text = base_.write("not a program/RPG_RT.exe", "this is text, not a program\r\n");
+  std::filesystem::permissions(text, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::add);
   const auto notExecutable = base_.write("not executable/RPG_RT", "#!/bin/sh\nexit 0\n");
   std::filesystem::permissions(
       notExecutable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
@@ -265,7 +271,8 @@ class StartWindowsProgramOnLinux : public StartProcess {
  protected:
   void SetUp() override {
     StartProcess::SetUp();
-    savedPath_ = std::getenv("PATH");
+    const char* path = std::getenv("PATH");
+    savedPath_ = path != nullptr ? path : "";
     game_ = base_.write("game/Game_VN1/RPG_RT.exe", std::string("MZ\x90\0\3\0", 6));
     gamePath_ = appRelativePath(utf8Of(base_.path() / "game"), kGameExecutable);
   }

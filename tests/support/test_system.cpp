@@ -46,9 +46,9 @@ std::filesystem::path TempFolder::write(std::string_view relative, std::string_v
 
 std::filesystem::path standInProgram() {
 #ifdef _WIN32
-  return testProgramFolder() / "velunara_stand_in.exe";
+  return runningProgram().parent_path() / "velunara_stand_in.exe";
 #else
-  return testProgramFolder() / "velunara_stand_in";
+  return runningProgram().parent_path() / "velunara_stand_in";
 #endif
 }
 

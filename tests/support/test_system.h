@@ -13,10 +13,11 @@ namespace velunara::testing {
 std::filesystem::path pathOf(std::string_view utf8);
 std::string utf8Of(const std::filesystem::path& path);
 
-// The folder holding the running test program (and the stand-in beside it).
-std::filesystem::path testProgramFolder();
+// The full path of the running program.
+std::filesystem::path runningProgram();
 
-// The small program the tests start: it records how it was started.
+// The small program the tests start, beside the test programs: it records
+// how it was started.
 std::filesystem::path standInProgram();
 
 void setEnvironment(const std::string& name, const std::string& utf8Value);

@@ -5,9 +5,7 @@
 
 namespace velunara::testing {
 
-std::filesystem::path testProgramFolder() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
+std::filesystem::path runningProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
 void setEnvironment(const std::string& name, const std::string& utf8Value) {
   ::setenv(name.c_str(), utf8Value.c_str(), 1);

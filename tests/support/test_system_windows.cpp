@@ -6,10 +6,10 @@
 
 namespace velunara::testing {
 
-std::filesystem::path testProgramFolder() {
-  std::wstring path(32768, L'\0');
+std::filesystem::path runningProgram() {
+  std::wstring path(32768, L'\0');  // the longest path Windows has
   path.resize(::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return std::filesystem::path(path).parent_path();
+  return path;
 }
 
 void setEnvironment(const std::string& name, const std::string& utf8Value) {
@@ -17,7 +17,9 @@ void setEnvironment(const std::string& name, const std::string& utf8Value) {
 }
 
 void waitForExit(std::uint32_t processId) {
-  // If the process is gone already, there is nothing to wait for.
+  // The services kept no handle, so the process is found by its id. If it
+  // is gone already, there is nothing to wait for; that its id was reused
+  // within these few milliseconds is not worth guarding against in a test.
   HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, processId);
   if (process == nullptr) return;
   ::WaitForSingleObject(process, 30000);
