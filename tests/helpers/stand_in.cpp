@@ -1,6 +1,7 @@
 // A stand-in for the game: appends to the file named by the environment
 // variable VELUNARA_STAND_IN_RECORD how it was started, one "key=value"
-// line each, so tests can check what the launcher's services did.
+// line each, so tests can check what the launcher's services did. It ends
+// through endProgram, and notes it if that ever returns.
 
 #ifdef _WIN32
 #include <windows.h>
@@ -53,5 +54,9 @@ int main(int argc, char** argv) {
 #else
   for (int i = 1; i < argc; ++i) record << "argument" << i << '=' << argv[i] << '\n';
 #endif
-  return record ? 0 : 1;
+  record.close();  // endProgram runs no destructors
+
+  services.endProgram();
+  std::ofstream(std::filesystem::path(recordName), std::ios::app) << "endProgram=returned\n";
+  return 1;
 }

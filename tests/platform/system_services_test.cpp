@@ -213,6 +213,7 @@ TEST_F(StartProcess, StartsExactlyThatProgramWithNoArgumentsInTheLaunchersFolder
   EXPECT_EQ(only(record, "folder"), utf8Of(base_.path() / "My Games" / "Game_VN1"));
   EXPECT_EQ(only(record, "cwd"), utf8Of(workingFolder()));
   EXPECT_EQ(only(record, "arguments"), "0");
+  EXPECT_EQ(record.count("endProgram"), 0U) << "endProgram must not return";
   if (kWindows) {
     EXPECT_EQ(only(record, "commandLine"), "\"" + game + "\"");
     EXPECT_EQ(only(record, "show"), "2");
