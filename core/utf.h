@@ -7,6 +7,9 @@
 
 namespace velunara {
 
+// U+FFFD, the character that stands for what could not be read, in UTF-8.
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
 [[nodiscard]] bool isValidUtf8(std::string_view bytes);
 
 // `bytes` with every malformed UTF-8 sequence replaced by U+FFFD.

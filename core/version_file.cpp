@@ -16,7 +16,6 @@ struct ByteOrderMark {
 };
 
 constexpr std::size_t kLongestMark = 3;
-constexpr std::string_view kReplacementCharacter = "\uFFFD";
 
 ByteOrderMark byteOrderMark(std::string_view head) {
   if (head.starts_with("\xEF\xBB\xBF")) return {Encoding::Utf8, 3};

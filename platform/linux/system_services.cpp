@@ -53,7 +53,7 @@ std::string cp932ToUtf8(std::string_view bytes) {
     out.append(buffer.data(), buffer.size() - outLeft);
     if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
       // A byte that is no Shift_JIS: show U+FFFD and go on after it.
-      out += "\xEF\xBF\xBD";
+      out += kReplacementCharacter;
       ++in;
       --inLeft;
     }
