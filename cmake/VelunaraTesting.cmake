@@ -11,14 +11,20 @@ else()
 endif()
 include(GoogleTest)
 
-# velunara_add_test(<name> SOURCES <file>... [LIBRARIES <target>...])
+# velunara_add_test(<name> SOURCES <file>... [LIBRARIES <target>...] [OWN_MAIN])
 # Builds one test program and registers its cases with CTest. The cases are
 # listed when the tests run, not at build time, so a cross build needs no
-# emulator to build.
+# emulator to build. OWN_MAIN: the sources bring main() (to set up a
+# toolkit first).
 function(velunara_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN" "" "SOURCES;LIBRARIES")
   add_executable(${name} ${arg_SOURCES})
-  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} velunara_warnings GTest::gtest_main)
+  if(arg_OWN_MAIN)
+    set(gtest_library GTest::gtest)
+  else()
+    set(gtest_library GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} velunara_warnings ${gtest_library})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "linux/linux_path.h"
 #include "linux/scoped_posix.h"
 #include "utf.h"
 #include "version_file.h"
@@ -25,11 +26,6 @@ extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX decl
 namespace velunara {
 
 namespace {
-
-std::string linuxPath(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  return path;
-}
 
 std::string_view lastComponent(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');

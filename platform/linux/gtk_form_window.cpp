@@ -1,0 +1,190 @@
+#include "linux/gtk_form_window.h"
+
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "linux/linux_path.h"
+
+namespace velunara {
+
+namespace {
+
+// GTK logical pixels are pixels at 96 dpi; GTK's own scale factor takes care
+// of high-density screens.
+PixelRect logicalPixels(const TwipRect& rect) { return toPixels(rect, kStandardDpi); }
+
+// The theme's least button height is larger than the layout's 33 pixels;
+// the layout's size wins, and the caption still fits.
+GtkCssProvider* buttonStyle() {
+  static GtkCssProvider* const provider = [] {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "button { min-height: 0; min-width: 0; }", -1, nullptr);
+    return css;
+  }();
+  return provider;
+}
+
+}  // namespace
+
+// webManual on WebKitGTK. The location is a plain path, which becomes a
+// file URI through GLib's converter, so no character in it can be taken for
+// URI syntax.
+class FormWindow::WebViewBrowser final : public Browser {
+ public:
+  explicit WebViewBrowser(WebKitWebView* view) : view_(view) {}
+
+  void navigate(const std::string& location) override {
+    GErrorPtr error;
+    const GCharPtr uri(g_filename_to_uri(linuxPath(location).c_str(), nullptr, GErrorOut(error)));
+    if (!uri) {
+      // Only a relative path is refused, and the launcher passes none.
+      g_warning("cannot show %s: %s", location.c_str(), error->message);
+      return;
+    }
+    webkit_web_view_load_uri(view_, uri.get());
+  }
+
+ private:
+  WebKitWebView* view_;
+};
+
+FormWindow::FormWindow(Form& form, const Art& art)
+    : form_(form), art_(art), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+  const FormLayout& layout = form.layout();
+  GtkWindow* const window = GTK_WINDOW(window_);
+  gtk_widget_set_name(window_, std::string(layout.name).c_str());
+  gtk_window_set_title(window, std::string(layout.caption).c_str());
+  gtk_window_set_resizable(window, FALSE);
+  if (layout.hasIcon && art.icon) gtk_window_set_icon(window, art.icon.get());
+  g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+
+  GtkWidget* const client = gtk_fixed_new();
+  gtk_widget_set_size_request(client, twipsToPixels(layout.clientWidth, kStandardDpi),
+                              twipsToPixels(layout.clientHeight, kStandardDpi));
+  gtk_container_add(GTK_CONTAINER(window_), client);
+
+  controls_.reserve(layout.controls.size());
+  for (const ControlLayout& control : layout.controls) {
+    const PixelRect place = logicalPixels(control.rect);
+    GtkWidget* const widget = createControl(control);
+    gtk_widget_set_name(widget, std::string(control.name).c_str());
+    gtk_widget_set_size_request(widget, place.width, place.height);
+    gtk_fixed_put(GTK_FIXED(client), widget, place.x, place.y);
+  }
+  setFocusChain(GTK_CONTAINER(client));
+  gtk_widget_show_all(client);
+}
+
+FormWindow::~FormWindow() {
+  if (window_ != nullptr) gtk_widget_destroy(window_);
+}
+
+GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
+  Control& control = controls_.emplace_back(Control{this, &layout, nullptr, nullptr});
+  switch (layout.kind) {
+    case ControlKind::Picture:
+      control.widget = gtk_drawing_area_new();
+      g_signal_connect(control.widget, "draw", G_CALLBACK(onDraw), this);
+      break;
+    case ControlKind::PushButton:
+      control.widget = gtk_button_new_with_label(std::string(layout.caption).c_str());
+      gtk_style_context_add_provider(gtk_widget_get_style_context(control.widget),
+                                     GTK_STYLE_PROVIDER(buttonStyle()),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+      g_signal_connect(control.widget, "clicked", G_CALLBACK(onClicked), &control);
+      break;
+    case ControlKind::Browser:
+      control.widget = webkit_web_view_new();
+      control.browser = std::make_unique<WebViewBrowser>(WEBKIT_WEB_VIEW(control.widget));
+      break;
+  }
+  return control.widget;
+}
+
+// Tab follows the layout's tab order, whatever the controls' places.
+void FormWindow::setFocusChain(GtkContainer* client) {
+  std::vector<const Control*> order;
+  for (const Control& control : controls_) {
+    if (control.layout->tabIndex) order.push_back(&control);
+  }
+  std::ranges::sort(order, {}, [](const Control* control) { return *control->layout->tabIndex; });
+  GList* chain = nullptr;
+  for (const Control* control : order) chain = g_list_append(chain, control->widget);
+  // GTK 3 has no other way to set an order that geometry does not give.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_focus_chain(client, chain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_list_free(chain);
+}
+
+Browser& FormWindow::browser(ControlId id) {
+  for (const Control& control : controls_) {
+    if (control.layout->id == id && control.browser) return *control.browser;
+  }
+  g_error("the form %s has no browser %d", std::string(form_.layout().name).c_str(),
+          static_cast<int>(id));
+}
+
+GtkWidget* FormWindow::control(ControlId id) const {
+  for (const Control& control : controls_) {
+    if (control.layout->id == id) return control.widget;
+  }
+  return nullptr;
+}
+
+void FormWindow::show() {
+  const auto first = std::ranges::min_element(controls_, {}, [](const Control& control) {
+    return control.layout->tabIndex.value_or(std::numeric_limits<int>::max());
+  });
+  if (first != controls_.end() && first->layout->tabIndex) gtk_widget_grab_focus(first->widget);
+  gtk_widget_show(window_);
+}
+
+void FormWindow::waitUntilClosed() {
+  if (window_ == nullptr) return;
+  const GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
+  closing_ = loop.get();
+  g_main_loop_run(loop.get());
+  closing_ = nullptr;
+}
+
+// A fixed single border with a caption and a close box: the window manager
+// offers moving and closing only, no minimize, maximize or resize.
+void FormWindow::onRealize(GtkWidget* window, gpointer /*self*/) {
+  GdkWindow* const frame = gtk_widget_get_window(window);
+  gdk_window_set_functions(frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+  gdk_window_set_decorations(
+      frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+}
+
+void FormWindow::onDestroy(GtkWidget* /*window*/, gpointer self) {
+  auto* const form = static_cast<FormWindow*>(self);
+  form->window_ = nullptr;
+  if (form->closing_ != nullptr) g_main_loop_quit(form->closing_);
+}
+
+void FormWindow::onClicked(GtkButton* /*button*/, gpointer control) {
+  const auto* const clicked = static_cast<const Control*>(control);
+  clicked->owner->form_.click(clicked->layout->id);
+}
+
+// The title picture fills the control, each axis scaled on its own.
+gboolean FormWindow::onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self) {
+  GdkPixbuf* const title = static_cast<FormWindow*>(self)->art_.title.get();
+  if (title == nullptr) return FALSE;
+  cairo_scale(
+      cairo,
+      static_cast<double>(gtk_widget_get_allocated_width(picture)) / gdk_pixbuf_get_width(title),
+      static_cast<double>(gtk_widget_get_allocated_height(picture)) / gdk_pixbuf_get_height(title));
+  gdk_cairo_set_source_pixbuf(cairo, title, 0, 0);
+  // Smooth scaling, and edges that do not fade into the background.
+  cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
+  cairo_paint(cairo);
+  return TRUE;
+}
+
+}  // namespace velunara

@@ -1,0 +1,65 @@
+#pragma once
+// One form's window on GTK 3: a fixed-size toplevel whose client area is a
+// GtkFixed holding the controls at the places the form's layout gives.
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <vector>
+
+#include "forms.h"
+#include "linux/gobject_ptr.h"
+
+namespace velunara {
+
+// The pictures built into the launcher.
+struct Art {
+  GObjectPtr<GdkPixbuf> title;  // drawn by every picture control
+  GObjectPtr<GdkPixbuf> icon;   // the window icon of forms that have one
+};
+
+class FormWindow final : public FormControls {
+ public:
+  // Builds the window and its controls; nothing shows until show().
+  FormWindow(Form& form, const Art& art);
+  FormWindow(const FormWindow&) = delete;
+  FormWindow& operator=(const FormWindow&) = delete;
+  // Destroys the window unless it is already closed.
+  ~FormWindow() override;
+
+  Browser& browser(ControlId id) override;
+
+  // Shows the window with the focus on the first control in tab order.
+  void show();
+  // Runs the main loop until the window is closed.
+  void waitUntilClosed();
+
+  [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
+  [[nodiscard]] GtkWidget* control(ControlId id) const;
+  [[nodiscard]] bool isOpen() const { return window_ != nullptr; }
+
+ private:
+  struct Control {
+    FormWindow* owner;
+    const ControlLayout* layout;
+    GtkWidget* widget;
+    std::unique_ptr<Browser> browser;  // the browser controls only
+  };
+  class WebViewBrowser;
+
+  GtkWidget* createControl(const ControlLayout& layout);
+  void setFocusChain(GtkContainer* client);
+
+  static void onRealize(GtkWidget* window, gpointer self);
+  static void onDestroy(GtkWidget* window, gpointer self);
+  static void onClicked(GtkButton* button, gpointer control);
+  static gboolean onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self);
+
+  Form& form_;
+  const Art& art_;
+  GtkWidget* window_;
+  GMainLoop* closing_ = nullptr;   // the loop waitUntilClosed runs, if any
+  std::vector<Control> controls_;  // reserved once: the signal handlers point into it
+};
+
+}  // namespace velunara

@@ -1,0 +1,83 @@
+#include "linux/gtk_platform.h"
+
+#include <string_view>
+
+// Generated from art.gresource.xml by the build.
+extern "C" void velunara_art_register_resource();
+
+namespace velunara {
+
+namespace {
+
+// Where the build puts the pictures (platform/linux/art.gresource.xml).
+constexpr const char* kTitlePicture = "/org/velunara/launcher/title.jpg";
+constexpr const char* kIcon = "/org/velunara/launcher/icon.png";
+
+GObjectPtr<GdkPixbuf> builtInPicture(const char* path) {
+  static const bool registered = (velunara_art_register_resource(), true);
+  (void)registered;
+  GErrorPtr error;
+  auto picture = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_resource(path, GErrorOut(error)));
+  if (!picture) g_warning("cannot load %s: %s", path, error->message);
+  return picture;
+}
+
+// GTK splits a label's lines at LF only.
+std::string linesForGtk(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text.substr(at, 2) == "\r\n") ++at;
+    lines += text[at];
+  }
+  return lines;
+}
+
+}  // namespace
+
+GtkPlatform::GtkPlatform() : art_{builtInPicture(kTitlePicture), builtInPicture(kIcon)} {}
+
+void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
+                              const std::string& title) {
+  const bool stop = style == MessageStyle::Stop;
+  // Over the launcher window once it shows; before that, on its own.
+  GtkWindow* const parent = main_ != nullptr && gtk_widget_get_visible(GTK_WIDGET(main_->window()))
+                                ? main_->window()
+                                : nullptr;
+  GtkWidget* const dialog =
+      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, stop ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
+                             GTK_BUTTONS_OK, "%s", linesForGtk(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  // GTK 3 message dialogs no longer show their kind's icon by themselves.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_message_dialog_set_image(
+      GTK_MESSAGE_DIALOG(dialog),
+      gtk_image_new_from_icon_name(stop ? "dialog-error" : "dialog-information",
+                                   GTK_ICON_SIZE_DIALOG));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  gtk_widget_show_all(dialog);
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+void GtkPlatform::showModal(Form& form) {
+  FormWindow window(form, art_);
+  form.load(window);
+  gtk_window_set_modal(window.window(), TRUE);
+  // Kept above the launcher window, which takes no input meanwhile.
+  if (main_ != nullptr) gtk_window_set_transient_for(window.window(), main_->window());
+  window.show();
+  window.waitUntilClosed();
+}
+
+int GtkPlatform::run(Form& mainForm) {
+  FormWindow window(mainForm, art_);
+  main_ = &window;
+  mainForm.load(window);
+  window.show();
+  window.waitUntilClosed();
+  main_ = nullptr;
+  return EXIT_SUCCESS;
+}
+
+}  // namespace velunara

@@ -1,0 +1,32 @@
+#pragma once
+// The platform services on Linux with GTK 3 and WebKit2GTK: the operating
+// system's half from SystemServices, plus message boxes and windows.
+// GTK must be initialised before one is made.
+
+#include <gtk/gtk.h>
+
+#include "forms.h"
+#include "linux/gtk_form_window.h"
+#include "system_services.h"
+
+namespace velunara {
+
+class GtkPlatform : public SystemServices, public WindowServices {
+ public:
+  GtkPlatform();
+
+  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override;
+  void showModal(Form& form) override;
+  int run(Form& mainForm) override;
+
+  // The pictures built into the program.
+  [[nodiscard]] const Art& art() const { return art_; }
+  // The main window while run() shows it, else nullptr.
+  [[nodiscard]] FormWindow* mainWindow() const { return main_; }
+
+ private:
+  Art art_;
+  FormWindow* main_ = nullptr;
+};
+
+}  // namespace velunara

@@ -1,0 +1,16 @@
+// The launcher on Linux.
+
+#include <gtk/gtk.h>
+
+#include "forms.h"
+#include "linux/gtk_platform.h"
+
+int main() {
+  // The window manager and the desktop entry know the program by this name.
+  g_set_prgname("velunara");
+  g_set_application_name("Velunara");
+  // The launcher reads no command line, so GTK gets none either.
+  gtk_init(nullptr, nullptr);
+  velunara::GtkPlatform platform;
+  return velunara::runLauncher(platform, platform);
+}

@@ -1,0 +1,260 @@
+#include "desktop_user.h"
+
+// GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
+#include <gtest/gtest.h>
+// clang-format off
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+// clang-format on
+
+#include <memory>
+
+namespace velunara::testing {
+
+namespace {
+
+constexpr gint64 kStepPatience = 15 * G_USEC_PER_SEC;
+
+Display* xDisplay(GtkWindow* window) {
+  return GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(GTK_WIDGET(window)));
+}
+
+Window xWindow(GtkWindow* window) {
+  return GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window)));
+}
+
+void xdotool(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>("xdotool")};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  gint status = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                    nullptr, &status, &error)) {
+    ADD_FAILURE() << "xdotool did not run: " << error->message;
+    g_error_free(error);
+    return;
+  }
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "xdotool " << arguments.front();
+  gdk_display_flush(gdk_display_get_default());
+}
+
+void collectButtons(GtkWidget* widget, gpointer buttons) {
+  if (GTK_IS_BUTTON(widget)) {
+    static_cast<std::vector<GtkButton*>*>(buttons)->push_back(GTK_BUTTON(widget));
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), collectButtons, buttons);
+  }
+}
+
+std::vector<GtkButton*> buttonsOf(GtkWindow* dialog) {
+  std::vector<GtkButton*> buttons;
+  gtk_container_forall(GTK_CONTAINER(dialog), collectButtons, &buttons);
+  return buttons;
+}
+
+// GTK calls a window mapped as soon as it asks the X server to map it; input
+// can go to it only once the server has done so (MapNotify).
+constexpr const char* kOnScreen = "velunara-test-on-screen";
+
+gboolean onMapEvent(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* values,
+                    gpointer onScreen) {
+  g_object_set_data(G_OBJECT(g_value_get_object(&values[0])), kOnScreen, onScreen);
+  return TRUE;
+}
+
+void watchMapping() {
+  static const bool watching = [] {
+    g_signal_add_emission_hook(g_signal_lookup("map-event", GTK_TYPE_WIDGET), 0, onMapEvent,
+                               GINT_TO_POINTER(1), nullptr);
+    g_signal_add_emission_hook(g_signal_lookup("unmap-event", GTK_TYPE_WIDGET), 0, onMapEvent,
+                               nullptr, nullptr);
+    return true;
+  }();
+  (void)watching;
+}
+
+}  // namespace
+
+UserScript::UserScript() : timer_(g_timeout_add(10, onTick, this)) { watchMapping(); }
+
+UserScript::~UserScript() { g_source_remove(timer_); }
+
+UserScript& UserScript::then(std::string what, std::function<bool()> ready,
+                             std::function<void()> act) {
+  steps_.push_back({std::move(what), std::move(ready), std::move(act)});
+  return *this;
+}
+
+UserScript& UserScript::then(std::string what, std::function<void()> act) {
+  return then(
+      std::move(what), [] { return true; }, std::move(act));
+}
+
+void UserScript::runToEnd() {
+  while (!finished() && !failed_) g_main_context_iteration(nullptr, TRUE);
+}
+
+gboolean UserScript::onTick(gpointer self) { return static_cast<UserScript*>(self)->tick(); }
+
+bool UserScript::tick() {
+  if (failed_ || finished()) return G_SOURCE_CONTINUE;
+  if (waitingSince_ == 0) waitingSince_ = g_get_monotonic_time();
+  Step& step = steps_[next_];
+  if (step.ready()) {
+    ++next_;  // first, so a step that opens a modal loop lets the next one run in it
+    waitingSince_ = 0;
+    step.act();
+  } else if (g_get_monotonic_time() - waitingSince_ > kStepPatience) {
+    failed_ = true;
+    ADD_FAILURE() << "gave up waiting: " << step.what;
+    closeAllWindows();
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+GtkWindow* shownWindow(std::string_view title) {
+  GtkWindow* found = nullptr;
+  GList* const windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    GtkWindow* const window = GTK_WINDOW(item->data);
+    const char* const caption = gtk_window_get_title(window);
+    const bool onScreen = gtk_widget_get_mapped(GTK_WIDGET(window)) &&
+                          g_object_get_data(G_OBJECT(window), kOnScreen) != nullptr;
+    if (caption != nullptr && caption == title && onScreen) {
+      found = window;
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+GtkWidget* findWidget(GtkWindow* window, std::string_view name) {
+  struct Search {
+    std::string_view name;
+    GtkWidget* found = nullptr;
+    static void visit(GtkWidget* widget, gpointer self) {
+      auto* const search = static_cast<Search*>(self);
+      if (search->found != nullptr) return;
+      if (gtk_widget_get_name(widget) == search->name) {
+        search->found = widget;
+      } else if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), visit, self);
+      }
+    }
+  } search{name};
+  gtk_container_forall(GTK_CONTAINER(window), Search::visit, &search);
+  return search.found;
+}
+
+void closeAllWindows() {
+  GList* const windows = gtk_window_list_toplevels();
+  g_list_foreach(
+      windows, [](gpointer window, gpointer) { g_object_ref(window); }, nullptr);
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    gtk_widget_destroy(GTK_WIDGET(item->data));
+  }
+  g_list_free_full(windows, g_object_unref);
+}
+
+void pressCloseBox(GtkWindow* window) {
+  // What a window manager sends when its close box is clicked.
+  Display* const display = xDisplay(window);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = xWindow(window);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+void focusWindow(GtkWindow* window) {
+  xdotool({"windowfocus", "--sync", std::to_string(xWindow(window))});
+}
+
+void pressKey(std::string_view key) { xdotool({"key", std::string(key)}); }
+
+void clickOn(GtkWidget* widget) {
+  GtkWidget* const toplevel = gtk_widget_get_toplevel(widget);
+  int x = 0;
+  int y = 0;
+  gtk_widget_translate_coordinates(widget, toplevel, gtk_widget_get_allocated_width(widget) / 2,
+                                   gtk_widget_get_allocated_height(widget) / 2, &x, &y);
+  int left = 0;
+  int top = 0;
+  gdk_window_get_origin(gtk_widget_get_window(toplevel), &left, &top);
+  xdotool({"mousemove", std::to_string(left + x), std::to_string(top + y), "click", "1"});
+}
+
+std::string messageText(GtkWindow* dialog) {
+  gchar* text = nullptr;
+  g_object_get(dialog, "text", &text, nullptr);
+  std::string result = text != nullptr ? text : "";
+  g_free(text);
+  return result;
+}
+
+std::string messageIcon(GtkWindow* dialog) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GtkWidget* const image = gtk_message_dialog_get_image(GTK_MESSAGE_DIALOG(dialog));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  const gchar* name = nullptr;
+  if (GTK_IS_IMAGE(image)) gtk_image_get_icon_name(GTK_IMAGE(image), &name, nullptr);
+  return name != nullptr ? name : "";
+}
+
+std::vector<std::string> dialogButtons(GtkWindow* dialog) {
+  std::vector<std::string> labels;
+  for (GtkButton* button : buttonsOf(dialog)) {
+    if (gtk_widget_get_visible(GTK_WIDGET(button)))
+      labels.emplace_back(gtk_button_get_label(button));
+  }
+  return labels;
+}
+
+void dismiss(GtkWindow* dialog) {
+  for (GtkButton* button : buttonsOf(dialog)) {
+    if (gtk_widget_get_visible(GTK_WIDGET(button))) {
+      gtk_button_clicked(button);
+      return;
+    }
+  }
+  ADD_FAILURE() << "the dialog has no button";
+}
+
+bool waitFor(const std::function<bool()>& done, double seconds) {
+  const gint64 until = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
+  while (!done()) {
+    if (g_get_monotonic_time() > until) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    g_usleep(1000);
+  }
+  return true;
+}
+
+long offeredFunctions(GtkWindow* window) {
+  Display* const display = xDisplay(window);
+  const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  long functions = -1;
+  if (XGetWindowProperty(display, xWindow(window), hints, 0, 5, False, AnyPropertyType, &type,
+                         &format, &count, &left, &data) == Success &&
+      data != nullptr) {
+    const auto* const values = reinterpret_cast<const unsigned long*>(data);
+    constexpr unsigned long kFunctionsGiven = 1;
+    if (format == 32 && count >= 2 && (values[0] & kFunctionsGiven) != 0) {
+      functions = static_cast<long>(values[1]);
+    }
+    XFree(data);
+  }
+  return functions;
+}
+
+}  // namespace velunara::testing

@@ -1,0 +1,320 @@
+// The launcher window, the message boxes and the manual window on GTK 3,
+// shown for real on the test display and driven with real input.
+
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include "desktop_user.h"
+#include "forms.h"
+#include "linux/gtk_platform.h"
+#include "module1.h"
+#include "test_system.h"
+
+namespace velunara {
+namespace {
+
+using testing::clickOn;
+using testing::dialogButtons;
+using testing::dismiss;
+using testing::findWidget;
+using testing::focusWindow;
+using testing::messageIcon;
+using testing::messageText;
+using testing::pressCloseBox;
+using testing::pressKey;
+using testing::shownWindow;
+using testing::TempFolder;
+using testing::UserScript;
+
+constexpr std::string_view kLauncher = "Velunara";
+constexpr std::string_view kManual = "マニュアル";
+
+// The real window services with the install folder and the processes kept
+// in the test's hands; endProgram closes every window, as ending would.
+class TestPlatform final : public GtkPlatform {
+ public:
+  std::string folder;
+  std::vector<std::string> started;
+  std::vector<std::string> messageTitles;
+  int ended = 0;
+
+  std::string executableFolder() override { return folder; }
+  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
+    messageTitles.push_back(title);
+    GtkPlatform::showMessage(text, style, title);
+  }
+  ProcessStart startProcess(const std::string& path, ShowState /*show*/) override {
+    started.push_back(path);
+    return {42, {}};
+  }
+  void endProgram() override {
+    ++ended;
+    testing::closeAllWindows();
+  }
+};
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform.folder = install.utf8(); }
+
+  GtkWidget* launcherControl(std::string_view name) {
+    return findWidget(shownWindow(kLauncher), name);
+  }
+  std::string focusName(std::string_view window) {
+    GtkWidget* const focus = gtk_window_get_focus(shownWindow(window));
+    return focus != nullptr ? gtk_widget_get_name(focus) : "";
+  }
+
+  TempFolder install{"ベルナラ インストール"};
+  TestPlatform platform;
+  Launcher launcher{platform};
+  FrmManual frmManual{launcher};
+  FrmLaun frmLaun{launcher, platform, frmManual};
+};
+
+auto shown(std::string_view title) {
+  return [title] { return shownWindow(title) != nullptr; };
+}
+auto gone(std::string_view title) {
+  return [title] { return shownWindow(title) == nullptr; };
+}
+
+int clientWidth(GtkWindow* window) {
+  return gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(window)));
+}
+int clientHeight(GtkWindow* window) {
+  return gdk_window_get_height(gtk_widget_get_window(GTK_WIDGET(window)));
+}
+
+PixelRect placeOf(GtkWidget* widget) {
+  GtkAllocation place{};
+  gtk_widget_get_allocation(widget, &place);
+  return {place.x, place.y, place.width, place.height};
+}
+
+constexpr long kMoveAndClose = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
+
+// Size, border, icon and controls of a window against its layout.
+void expectMatchesLayout(GtkWindow* window, const FormLayout& layout) {
+  EXPECT_EQ(gtk_window_get_title(window), layout.caption);
+  EXPECT_FALSE(gtk_window_get_resizable(window));
+  EXPECT_EQ(testing::offeredFunctions(window), kMoveAndClose) << "no minimize, maximize or resize";
+  EXPECT_EQ(clientWidth(window), twipsToPixels(layout.clientWidth, kStandardDpi));
+  EXPECT_EQ(clientHeight(window), twipsToPixels(layout.clientHeight, kStandardDpi));
+  GdkPixbuf* const icon = gtk_window_get_icon(window);
+  if (layout.hasIcon) {
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(icon), 64);
+    EXPECT_EQ(gdk_pixbuf_get_height(icon), 64);
+  } else {
+    EXPECT_EQ(icon, nullptr);
+  }
+  EXPECT_EQ(gtk_window_get_default_widget(window), nullptr) << "no default button";
+  for (const ControlLayout& control : layout.controls) {
+    GtkWidget* const widget = findWidget(window, control.name);
+    ASSERT_NE(widget, nullptr) << control.name;
+    EXPECT_EQ(placeOf(widget), toPixels(control.rect, kStandardDpi)) << control.name;
+    if (control.kind == ControlKind::PushButton) {
+      EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(widget)), control.caption);
+    }
+    EXPECT_EQ(control.kind == ControlKind::Browser, WEBKIT_IS_WEB_VIEW(widget)) << control.name;
+  }
+}
+
+TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
+  install.write("nowVersion.txt", "1.05");
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    GtkWindow* const window = shownWindow(kLauncher);
+    expectMatchesLayout(window, frmLaunLayout());
+    EXPECT_EQ(focusName(kLauncher), "cmdRun");
+    EXPECT_EQ(platform.messageTitles.size(), 0U);
+    pressCloseBox(window);
+  });
+  EXPECT_EQ(platform.run(frmLaun), EXIT_SUCCESS);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.ended, 0) << "the close box closes the window; nothing else runs";
+}
+
+TEST_F(WindowsTest, TabFollowsTheTabOrderAndEnterOrSpacePressTheFocusedButton) {
+  install.write("nowVersion.txt", "1.05");
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] { focusWindow(shownWindow(kLauncher)); });
+  for (const char* next : {"cmdManual", "cmdAbout", "cmdQuit", "cmdRun", "cmdManual", "cmdAbout"}) {
+    script.then("Tab", [] { pressKey("Tab"); })
+        .then(
+            std::string("focus on ") + next, [this, next] { return focusName(kLauncher) == next; },
+            [] {});
+  }
+  script.then("Space on cmdAbout", [] { pressKey("space"); })
+      .then("About shows", shown("このゲームは"), [] { pressKey("Return"); })
+      .then("About is dismissed", gone("このゲームは"), [] { pressKey("Tab"); })
+      .then(
+          "focus on cmdQuit", [this] { return focusName(kLauncher) == "cmdQuit"; },
+          [] { pressKey("Return"); });
+  platform.run(frmLaun);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messageTitles, std::vector<std::string>{"このゲームは"});
+  EXPECT_EQ(platform.ended, 1) << "Quit ends the program";
+}
+
+TEST_F(WindowsTest, EnterAtFirstShowStartsTheGame) {
+  install.write("nowVersion.txt", "1.05");
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    focusWindow(shownWindow(kLauncher));
+    pressKey("Return");
+  });
+  platform.run(frmLaun);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.started, std::vector{appRelativePath(install.utf8(), kGameExecutable)});
+  EXPECT_EQ(platform.ended, 1);
+}
+
+TEST_F(WindowsTest, MessageBoxesShowTitleLinesIconAndOneButton) {
+  struct Case {
+    MessageStyle style;
+    std::string_view icon;
+  };
+  for (const Case& c : {Case{MessageStyle::Stop, "dialog-error"},
+                        Case{MessageStyle::Information, "dialog-information"}}) {
+    UserScript script;
+    script.then("the message shows", shown("題名"), [&] {
+      GtkWindow* const dialog = shownWindow("題名");
+      EXPECT_EQ(messageText(dialog), "一行目\n二行目 \n\n四行目");
+      EXPECT_EQ(messageIcon(dialog), c.icon);
+      EXPECT_EQ(dialogButtons(dialog), std::vector<std::string>{"_OK"});
+      EXPECT_TRUE(gtk_window_get_modal(dialog));
+      EXPECT_EQ(gtk_window_get_transient_for(dialog), nullptr) << "no launcher window yet";
+      dismiss(dialog);
+    });
+    platform.showMessage("一行目\r\n二行目 \r\n\r\n四行目", c.style, "題名");
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(shownWindow("題名"), nullptr);
+  }
+}
+
+TEST_F(WindowsTest, MissingVersionFileIsReportedBeforeTheWindowShows) {
+  UserScript script;
+  script.then("the error shows", shown("ダメっすよ！"), [&] {
+    EXPECT_EQ(shownWindow(kLauncher), nullptr);
+    EXPECT_EQ(messageText(shownWindow("ダメっすよ！")),
+              "バージョン指定ファイル(nowVersion.txt)がありません！");
+    dismiss(shownWindow("ダメっすよ！"));
+  });
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    EXPECT_EQ(focusName(kLauncher), "cmdRun");
+    pressCloseBox(shownWindow(kLauncher));
+  });
+  platform.run(frmLaun);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(launcher.module1().nowVersion, "???");
+}
+
+// A two-page manual: the start page links to the second.
+void writeManual(const TempFolder& install) {
+  install.write("Manual/index.html",
+                "<!doctype html><meta charset=utf-8><title>目次</title>"
+                "<a id=to-controls href=controls.html>操作方法</a>");
+  install.write("Manual/controls.html",
+                "<!doctype html><meta charset=utf-8><title>操作方法</title>"
+                "<a id=to-index href=index.html>戻る</a>");
+}
+
+// The manual window no longer covers the launcher's buttons.
+bool movedAside() {
+  int left = 0;
+  int top = 0;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(shownWindow(kManual))), &left, &top);
+  return left >= 450;
+}
+
+WebKitWebView* manualView() {
+  return WEBKIT_WEB_VIEW(findWidget(shownWindow(kManual), "webManual"));
+}
+
+// The manual has finished loading `page`.
+auto showsPage(const TempFolder& install, std::string_view page) {
+  const std::string path = testing::utf8Of(install.path() / "Manual" / std::string(page));
+  char* const uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string expected = uri;
+  g_free(uri);
+  return [expected] {
+    WebKitWebView* const view = shownWindow(kManual) ? manualView() : nullptr;
+    if (view == nullptr || webkit_web_view_is_loading(view)) return false;
+    const char* const shown = webkit_web_view_get_uri(view);
+    return shown != nullptr && shown == expected;
+  };
+}
+
+TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows", shown(kManual), [&] {
+    GtkWindow* const manual = shownWindow(kManual);
+    expectMatchesLayout(manual, frmManualLayout());
+    EXPECT_TRUE(gtk_window_get_modal(manual));
+    // With no window manager both windows open at the screen's corner; move
+    // the manual aside so the launcher's buttons can be clicked.
+    gtk_window_move(manual, 450, 0);
+  });
+  gint64 clicked = 0;
+  script.then(
+      "the start page loads", [&] { return showsPage(install, "index.html")() && movedAside(); },
+      [&] {
+        EXPECT_STREQ(webkit_web_view_get_title(manualView()), "目次");
+        // The launcher window takes no input meanwhile.
+        clickOn(launcherControl("cmdAbout"));
+        clicked = g_get_monotonic_time();
+      });
+  script.then(
+      "a moment passes", [&] { return g_get_monotonic_time() - clicked > G_USEC_PER_SEC / 2; },
+      [&] {
+        EXPECT_EQ(shownWindow("このゲームは"), nullptr);
+        webkit_web_view_evaluate_javascript(manualView(),
+                                            "document.getElementById('to-controls').click()", -1,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+      });
+  script.then("the link is followed", showsPage(install, "controls.html"),
+              [] { pressCloseBox(shownWindow(kManual)); });
+  for (int again = 0; again < 3; ++again) {
+    script.then("the manual closes", gone(kManual), [&] { clickOn(launcherControl("cmdManual")); });
+    script.then("it opens at the start page again", showsPage(install, "index.html"),
+                [] { pressCloseBox(shownWindow(kManual)); });
+  }
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(frmLaun);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messageTitles.size(), 0U);
+}
+
+TEST_F(WindowsTest, ManualWithoutItsFolderStillOpensAndCloses) {
+  install.write("nowVersion.txt", "1.05");
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then(
+      "the manual has tried its start page",
+      [] { return shownWindow(kManual) != nullptr && !webkit_web_view_is_loading(manualView()); },
+      [] { pressCloseBox(shownWindow(kManual)); });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(frmLaun);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messageTitles.size(), 0U) << "no message from the launcher";
+}
+
+}  // namespace
+}  // namespace velunara
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no display.
+  if (!GTEST_FLAG_GET(list_tests) && !gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "these tests need an X display (DISPLAY)\n");
+    return EXIT_FAILURE;
+  }
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,145 @@
+// The window tables and the forms' handlers, without any toolkit: layouts
+// turn into the pixels the windows must have, and each event reaches the
+// right command.
+
+#include "forms.h"
+
+#include <gtest/gtest.h>
+
+#include "recording_platform.h"
+
+namespace velunara {
+namespace {
+
+using testing::RecordingPlatform;
+
+const ControlLayout& controlOf(const FormLayout& form, ControlId id) {
+  for (const ControlLayout& control : form.controls) {
+    if (control.id == id) return control;
+  }
+  throw std::out_of_range("no such control");
+}
+
+TEST(FormLayout, GivesThePixelsOfBothWindowsAt96Dpi) {
+  struct Case {
+    const FormLayout& form;
+    ControlId id;
+    PixelRect pixels;
+  };
+  const Case cases[] = {
+      {frmLaunLayout(), ControlId::Image1, {8, 8, 392, 296}},
+      {frmLaunLayout(), ControlId::cmdRun, {8, 320, 121, 33}},
+      {frmLaunLayout(), ControlId::cmdManual, {144, 320, 121, 33}},
+      {frmLaunLayout(), ControlId::cmdAbout, {280, 320, 121, 33}},
+      {frmLaunLayout(), ControlId::cmdQuit, {8, 368, 393, 33}},
+      {frmManualLayout(), ControlId::webManual, {8, 8, 745, 521}},
+  };
+  for (const Case& c : cases) {
+    const ControlLayout& control = controlOf(c.form, c.id);
+    EXPECT_EQ(toPixels(control.rect, kStandardDpi), c.pixels) << control.name;
+  }
+  EXPECT_EQ(twipsToPixels(frmLaunLayout().clientWidth, kStandardDpi), 413);
+  EXPECT_EQ(twipsToPixels(frmLaunLayout().clientHeight, kStandardDpi), 407);
+  EXPECT_EQ(twipsToPixels(frmManualLayout().clientWidth, kStandardDpi), 762);
+  EXPECT_EQ(twipsToPixels(frmManualLayout().clientHeight, kStandardDpi), 540);
+}
+
+TEST(FormLayout, ScalesToOtherDpisToTheNearestPixel) {
+  struct Case {
+    int twips;
+    int dpi;
+    int pixels;
+  };
+  for (const Case& c : {Case{6195, 144, 620},  // 619.5 rounds up
+                        Case{6105, 144, 611},  // 610.5
+                        Case{495, 120, 41},    // 41.25
+                        Case{1815, 192, 242}, Case{0, 144, 0}, Case{7, 96, 0}, Case{8, 96, 1}}) {
+    EXPECT_EQ(twipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi;
+  }
+}
+
+TEST(FormLayout, NamesCaptionsAndTabOrderAreThoseOfTheWindows) {
+  const FormLayout& launcher = frmLaunLayout();
+  EXPECT_EQ(launcher.caption, "Velunara");
+  EXPECT_TRUE(launcher.hasIcon);
+  std::vector<std::string_view> tabOrder(4);
+  for (const ControlLayout& control : launcher.controls) {
+    if (control.tabIndex)
+      tabOrder.at(static_cast<std::size_t>(*control.tabIndex)) = control.caption;
+  }
+  EXPECT_EQ(tabOrder,
+            (std::vector<std::string_view>{"ゲーム開始", "マニュアル", "このゲーム", "終了"}));
+  EXPECT_FALSE(controlOf(launcher, ControlId::Image1).tabIndex) << "the picture takes no focus";
+
+  const FormLayout& manual = frmManualLayout();
+  EXPECT_EQ(manual.caption, "マニュアル");
+  EXPECT_FALSE(manual.hasIcon);
+  EXPECT_EQ(controlOf(manual, ControlId::webManual).kind, ControlKind::Browser);
+}
+
+// Window services that record what the forms ask of them.
+class RecordingWindows final : public WindowServices {
+ public:
+  std::vector<std::string> modals;
+  void showModal(Form& form) override { modals.emplace_back(form.layout().name); }
+  int run(Form& /*mainForm*/) override { return 0; }
+};
+
+class RecordingBrowser final : public Browser, public FormControls {
+ public:
+  std::vector<std::string> locations;
+  void navigate(const std::string& location) override { locations.push_back(location); }
+  Browser& browser(ControlId id) override {
+    EXPECT_EQ(id, ControlId::webManual);
+    return *this;
+  }
+};
+
+class FormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform.folder = "C:\\Games\\ベルナラ 1";
+    platform.plainFiles.insert("C:\\Games\\ベルナラ 1\\nowVersion.txt");
+    platform.items["C:\\Games\\ベルナラ 1\\nowVersion.txt"] = "1.05";
+  }
+  RecordingPlatform platform;
+  RecordingWindows windows;
+  RecordingBrowser controls;
+  Launcher launcher{platform};
+  FrmManual frmManual{launcher};
+  FrmLaun frmLaun{launcher, windows, frmManual};
+};
+
+TEST_F(FormsTest, LauncherLoadRunsTheStartUp) {
+  frmLaun.load(controls);
+  EXPECT_EQ(launcher.module1().appPath, "C:\\Games\\ベルナラ 1");
+  EXPECT_EQ(launcher.module1().nowVersion, "1.05");
+  EXPECT_TRUE(controls.locations.empty());
+}
+
+TEST_F(FormsTest, EachButtonRunsItsCommand) {
+  frmLaun.load(controls);
+  platform.calls.clear();
+  frmLaun.click(ControlId::cmdAbout);
+  frmLaun.click(ControlId::cmdManual);
+  frmLaun.click(ControlId::cmdRun);
+  frmLaun.click(ControlId::cmdQuit);
+  frmLaun.click(ControlId::Image1);  // not a button: nothing
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"showMessage",
+                                      "startProcess C:\\Games\\ベルナラ 1\\Game_VN1\\RPG_RT.exe 2",
+                                      "endProgram", "endProgram"}));
+  EXPECT_EQ(platform.messages.at(0).title, "このゲームは");
+  EXPECT_EQ(windows.modals, std::vector<std::string>{"frmManual"});
+}
+
+TEST_F(FormsTest, ManualLoadNavigatesToTheStartPageAsAPlainPath) {
+  frmLaun.load(controls);
+  frmManual.load(controls);
+  frmManual.load(controls);  // each opening starts again at the start page
+  EXPECT_EQ(controls.locations,
+            std::vector<std::string>(2, "C:\\Games\\ベルナラ 1\\Manual\\index.html"));
+}
+
+}  // namespace
+}  // namespace velunara

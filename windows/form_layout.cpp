@@ -1,0 +1,46 @@
+#include "form_layout.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace velunara {
+
+namespace {
+
+// clang-format off
+// Places and sizes in twips from the client area's top-left corner.
+constexpr std::array kFrmLaunControls{
+    //            id                  name         kind                      caption       left  top   width height  tab
+    ControlLayout{ControlId::Image1,    "Image1",    ControlKind::Picture,    "",           {120,  120,  5880, 4440}, {}},
+    ControlLayout{ControlId::cmdRun,    "cmdRun",    ControlKind::PushButton, "ゲーム開始", {120,  4800, 1815, 495},  0},
+    ControlLayout{ControlId::cmdManual, "cmdManual", ControlKind::PushButton, "マニュアル", {2160, 4800, 1815, 495},  1},
+    ControlLayout{ControlId::cmdAbout,  "cmdAbout",  ControlKind::PushButton, "このゲーム", {4200, 4800, 1815, 495},  2},
+    ControlLayout{ControlId::cmdQuit,   "cmdQuit",   ControlKind::PushButton, "終了",       {120,  5520, 5895, 495},  3},
+};
+
+constexpr std::array kFrmManualControls{
+    ControlLayout{ControlId::webManual, "webManual", ControlKind::Browser,    "",           {120,  120, 11175, 7815}, 0},
+};
+
+//                             name         caption       width  height  icon
+constexpr FormLayout kFrmLaun  {"frmLaun",   "Velunara",   6195,  6105,   true,  kFrmLaunControls};
+constexpr FormLayout kFrmManual{"frmManual", "マニュアル", 11430, 8100,   false, kFrmManualControls};
+// clang-format on
+
+}  // namespace
+
+int twipsToPixels(int twips, int dpi) {
+  const long long scaled = static_cast<long long>(twips) * dpi;
+  const long long rounded = (std::llabs(scaled) + kTwipsPerInch / 2) / kTwipsPerInch;
+  return static_cast<int>(scaled < 0 ? -rounded : rounded);
+}
+
+PixelRect toPixels(const TwipRect& rect, int dpi) {
+  return {twipsToPixels(rect.left, dpi), twipsToPixels(rect.top, dpi),
+          twipsToPixels(rect.width, dpi), twipsToPixels(rect.height, dpi)};
+}
+
+const FormLayout& frmLaunLayout() { return kFrmLaun; }
+const FormLayout& frmManualLayout() { return kFrmManual; }
+
+}  // namespace velunara

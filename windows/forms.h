@@ -1,0 +1,100 @@
+#pragma once
+// The launcher window and the manual window: what each does when it loads
+// and when a button is clicked. The window backends build the real windows
+// from the layouts and route their events here; everything else the forms
+// do goes through the core's Launcher.
+
+#include <string>
+
+#include "form_layout.h"
+#include "launcher.h"
+
+namespace velunara {
+
+// The embedded HTML browser.
+class Browser {
+ public:
+  Browser() = default;
+  Browser(const Browser&) = delete;
+  Browser& operator=(const Browser&) = delete;
+  virtual ~Browser() = default;
+
+  // Shows the page at `location`, here a plain file-system path in Windows
+  // form; the backend turns it into whatever its engine needs.
+  virtual void navigate(const std::string& location) = 0;
+};
+
+// The controls of a window that a form's load handler may use.
+class FormControls {
+ public:
+  FormControls() = default;
+  FormControls(const FormControls&) = delete;
+  FormControls& operator=(const FormControls&) = delete;
+  virtual ~FormControls() = default;
+
+  // The browser control `id`; the form's layout must hold it.
+  virtual Browser& browser(ControlId id) = 0;
+};
+
+class Form {
+ public:
+  Form() = default;
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+  virtual ~Form() = default;
+
+  [[nodiscard]] virtual const FormLayout& layout() const = 0;
+  // Runs each time the window is created, before it first shows.
+  virtual void load(FormControls& controls) = 0;
+  virtual void click(ControlId /*id*/) {}
+};
+
+// The window operations of the platform services.
+class WindowServices {
+ public:
+  WindowServices() = default;
+  WindowServices(const WindowServices&) = delete;
+  WindowServices& operator=(const WindowServices&) = delete;
+  virtual ~WindowServices() = default;
+
+  // Creates the form's window afresh, runs its load handler, shows it while
+  // every other window takes no input, and returns once it is closed, its
+  // window and controls destroyed.
+  virtual void showModal(Form& form) = 0;
+
+  // Creates the program's main window, runs its load handler, shows it and
+  // returns the program's exit status once it is closed.
+  virtual int run(Form& mainForm) = 0;
+};
+
+class FrmManual final : public Form {
+ public:
+  explicit FrmManual(const Launcher& launcher) : launcher_(launcher) {}
+  [[nodiscard]] const FormLayout& layout() const override { return frmManualLayout(); }
+  // Navigates webManual to the manual's start page.
+  void load(FormControls& controls) override;
+
+ private:
+  const Launcher& launcher_;
+};
+
+class FrmLaun final : public Form {
+ public:
+  FrmLaun(Launcher& launcher, WindowServices& windows, FrmManual& manual)
+      : launcher_(launcher), windows_(windows), manual_(manual) {}
+  [[nodiscard]] const FormLayout& layout() const override { return frmLaunLayout(); }
+  // The start-up sequence.
+  void load(FormControls& controls) override;
+  void click(ControlId id) override;
+
+ private:
+  Launcher& launcher_;
+  WindowServices& windows_;
+  FrmManual& manual_;
+};
+
+// The whole program on any backend: the core and both forms, with the
+// launcher window as the main window. Returns the exit status.
+int runLauncher(PlatformServices& platform, WindowServices& windows);
+
+}  // namespace velunara
