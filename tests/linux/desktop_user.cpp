@@ -23,22 +23,6 @@ Window xWindow(GtkWindow* window) {
   return GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window)));
 }
 
-void xdotool(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv{const_cast<char*>("xdotool")};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  gint status = 0;
-  GError* error = nullptr;
-  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                    nullptr, &status, &error)) {
-    ADD_FAILURE() << "xdotool did not run: " << error->message;
-    g_error_free(error);
-    return;
-  }
-  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "xdotool " << arguments.front();
-  gdk_display_flush(gdk_display_get_default());
-}
-
 void collectButtons(GtkWidget* widget, gpointer buttons) {
   if (GTK_IS_BUTTON(widget)) {
     static_cast<std::vector<GtkButton*>*>(buttons)->push_back(GTK_BUTTON(widget));
@@ -157,18 +141,46 @@ void closeAllWindows() {
   g_list_free_full(windows, g_object_unref);
 }
 
-void pressCloseBox(GtkWindow* window) {
-  // What a window manager sends when its close box is clicked.
-  Display* const display = xDisplay(window);
+namespace {
+
+// What a window manager sends when its close box is clicked.
+void requestClose(Display* display, Window window) {
   XEvent event{};
   event.xclient.type = ClientMessage;
-  event.xclient.window = xWindow(window);
+  event.xclient.window = window;
   event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XSendEvent(display, window, False, NoEventMask, &event);
   XFlush(display);
+}
+
+}  // namespace
+
+void pressCloseBox(GtkWindow* window) { requestClose(xDisplay(window), xWindow(window)); }
+
+void pressCloseBox(unsigned long xWindow) {
+  Display* const display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  requestClose(display, xWindow);
+  XCloseDisplay(display);
+}
+
+void xdotool(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>("xdotool")};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  gint status = 0;
+  GError* error = nullptr;
+  if (!g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                    nullptr, &status, &error)) {
+    ADD_FAILURE() << "xdotool did not run: " << error->message;
+    g_error_free(error);
+    return;
+  }
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << "xdotool " << arguments.front();
+  if (GdkDisplay* const display = gdk_display_get_default()) gdk_display_flush(display);
 }
 
 void focusWindow(GtkWindow* window) {

@@ -56,7 +56,11 @@ void closeAllWindows();
 // Closes the window as its close box does (the window manager's request).
 void pressCloseBox(GtkWindow* window);
 
+// The same for a window of another program, by its X window id.
+void pressCloseBox(unsigned long xWindow);
+
 // Real input through the X server.
+void xdotool(const std::vector<std::string>& arguments);
 void focusWindow(GtkWindow* window);
 void pressKey(std::string_view key);  // xdotool's key names: "Tab", "Return", "space"
 void clickOn(GtkWidget* widget);      // the left button at the widget's centre
