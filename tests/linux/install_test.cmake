@@ -1,0 +1,35 @@
+# cmake --install into a fresh prefix puts the launcher, the menu entry and
+# the icon where desktops look, and the entry starts that launcher.
+#   cmake -DBUILD=<build folder> -DPREFIX=<empty folder> -P install_test.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+set(entry ${PREFIX}/share/applications/velunara.desktop)
+set(icon ${PREFIX}/share/icons/hicolor/64x64/apps/velunara.png)
+foreach(file ${entry} ${icon})
+  if(NOT EXISTS ${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+# The entry's own check, and its Exec line naming an installed program.
+execute_process(COMMAND desktop-file-validate ${entry}
+                RESULT_VARIABLE invalid OUTPUT_VARIABLE complaints ERROR_VARIABLE complaints)
+if(invalid OR NOT complaints STREQUAL "")
+  message(FATAL_ERROR "desktop-file-validate: ${complaints}")
+endif()
+file(STRINGS ${entry} exec REGEX "^Exec=")
+string(REGEX REPLACE "^Exec=\"(.*)\"$" "\\1" launcher "${exec}")
+if(NOT IS_ABSOLUTE "${launcher}" OR NOT EXISTS "${launcher}" OR IS_DIRECTORY "${launcher}")
+  message(FATAL_ERROR "the entry starts no installed launcher: ${exec}")
+endif()
+file(GLOB_RECURSE installed_files LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
+message(STATUS "installed: ${installed_files}")
+
+# The icon is the 64 x 64 one: a PNG's width and height follow its signature.
+file(READ ${icon} header LIMIT 24 HEX)
+string(SUBSTRING "${header}" 32 16 size)
+if(NOT size STREQUAL "0000004000000040")
+  message(FATAL_ERROR "the icon is not 64 x 64: ${size}")
+endif()
