@@ -256,6 +256,7 @@ TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {
   script.then("the manual shows", shown(kManual), [&] {
     GtkWindow* const manual = shownWindow(kManual);
     expectMatchesLayout(manual, frmManualLayout());
+    EXPECT_EQ(focusName(kManual), "webManual");
     EXPECT_TRUE(gtk_window_get_modal(manual));
     // With no window manager both windows open at the screen's corner; move
     // the manual aside so the launcher's buttons can be clicked.
