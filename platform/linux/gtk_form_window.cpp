@@ -11,6 +11,8 @@ namespace velunara {
 
 namespace {
 
+constexpr const char* kControlId = "velunara-control-id";
+
 // GTK logical pixels are pixels at 96 dpi; GTK's own scale factor takes care
 // of high-density screens.
 PixelRect logicalPixels(const TwipRect& rect) { return toPixels(rect, kStandardDpi); }
@@ -66,7 +68,6 @@ FormWindow::FormWindow(Form& form, const Art& art)
                               twipsToPixels(layout.clientHeight, kStandardDpi));
   gtk_container_add(GTK_CONTAINER(window_), client);
 
-  controls_.reserve(layout.controls.size());
   for (const ControlLayout& control : layout.controls) {
     const PixelRect place = logicalPixels(control.rect);
     GtkWidget* const widget = createControl(control);
@@ -83,7 +84,7 @@ FormWindow::~FormWindow() {
 }
 
 GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
-  Control& control = controls_.emplace_back(Control{this, &layout, nullptr, nullptr});
+  Control& control = controls_.emplace_back(Control{&layout, nullptr, nullptr});
   switch (layout.kind) {
     case ControlKind::Picture:
       control.widget = gtk_drawing_area_new();
@@ -94,7 +95,10 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
       gtk_style_context_add_provider(gtk_widget_get_style_context(control.widget),
                                      GTK_STYLE_PROVIDER(buttonStyle()),
                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-      g_signal_connect(control.widget, "clicked", G_CALLBACK(onClicked), &control);
+      // The button carries its control's id for the click handler.
+      g_object_set_data(G_OBJECT(control.widget), kControlId,
+                        GINT_TO_POINTER(static_cast<int>(layout.id)));
+      g_signal_connect(control.widget, "clicked", G_CALLBACK(onClicked), this);
       break;
     case ControlKind::Browser:
       control.widget = webkit_web_view_new();
@@ -166,9 +170,10 @@ void FormWindow::onDestroy(GtkWidget* /*window*/, gpointer self) {
   if (form->closing_ != nullptr) g_main_loop_quit(form->closing_);
 }
 
-void FormWindow::onClicked(GtkButton* /*button*/, gpointer control) {
-  const auto* const clicked = static_cast<const Control*>(control);
-  clicked->owner->form_.click(clicked->layout->id);
+void FormWindow::onClicked(GtkButton* button, gpointer self) {
+  const auto id =
+      static_cast<ControlId>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kControlId)));
+  static_cast<FormWindow*>(self)->form_.click(id);
 }
 
 // The title picture fills the control, each axis scaled on its own.

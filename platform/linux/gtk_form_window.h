@@ -40,7 +40,6 @@ class FormWindow final : public FormControls {
 
  private:
   struct Control {
-    FormWindow* owner;
     const ControlLayout* layout;
     GtkWidget* widget;
     std::unique_ptr<Browser> browser;  // the browser controls only
@@ -52,14 +51,14 @@ class FormWindow final : public FormControls {
 
   static void onRealize(GtkWidget* window, gpointer self);
   static void onDestroy(GtkWidget* window, gpointer self);
-  static void onClicked(GtkButton* button, gpointer control);
+  static void onClicked(GtkButton* button, gpointer self);
   static gboolean onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self);
 
   Form& form_;
   const Art& art_;
   GtkWidget* window_;
-  GMainLoop* closing_ = nullptr;   // the loop waitUntilClosed runs, if any
-  std::vector<Control> controls_;  // reserved once: the signal handlers point into it
+  GMainLoop* closing_ = nullptr;  // the loop waitUntilClosed runs, if any
+  std::vector<Control> controls_;
 };
 
 }  // namespace velunara

@@ -55,6 +55,8 @@ void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
       gtk_image_new_from_icon_name(stop ? "dialog-error" : "dialog-information",
                                    GTK_ICON_SIZE_DIALOG));
   G_GNUC_END_IGNORE_DEPRECATIONS
+  // Held across the run: the dialog may be destroyed from elsewhere meanwhile.
+  const auto held = GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(g_object_ref(dialog)));
   gtk_widget_show_all(dialog);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);

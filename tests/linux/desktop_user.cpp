@@ -1,5 +1,7 @@
 #include "desktop_user.h"
 
+#include "message_dialog.h"
+
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
 // clang-format off
@@ -21,20 +23,6 @@ Display* xDisplay(GtkWindow* window) {
 
 Window xWindow(GtkWindow* window) {
   return GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window)));
-}
-
-void collectButtons(GtkWidget* widget, gpointer buttons) {
-  if (GTK_IS_BUTTON(widget)) {
-    static_cast<std::vector<GtkButton*>*>(buttons)->push_back(GTK_BUTTON(widget));
-  } else if (GTK_IS_CONTAINER(widget)) {
-    gtk_container_forall(GTK_CONTAINER(widget), collectButtons, buttons);
-  }
-}
-
-std::vector<GtkButton*> buttonsOf(GtkWindow* dialog) {
-  std::vector<GtkButton*> buttons;
-  gtk_container_forall(GTK_CONTAINER(dialog), collectButtons, &buttons);
-  return buttons;
 }
 
 // GTK calls a window mapped as soon as it asks the X server to map it; input
@@ -201,40 +189,13 @@ void clickOn(GtkWidget* widget) {
   xdotool({"mousemove", std::to_string(left + x), std::to_string(top + y), "click", "1"});
 }
 
-std::string messageText(GtkWindow* dialog) {
-  gchar* text = nullptr;
-  g_object_get(dialog, "text", &text, nullptr);
-  std::string result = text != nullptr ? text : "";
-  g_free(text);
-  return result;
-}
-
-std::string messageIcon(GtkWindow* dialog) {
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  GtkWidget* const image = gtk_message_dialog_get_image(GTK_MESSAGE_DIALOG(dialog));
-  G_GNUC_END_IGNORE_DEPRECATIONS
-  const gchar* name = nullptr;
-  if (GTK_IS_IMAGE(image)) gtk_image_get_icon_name(GTK_IMAGE(image), &name, nullptr);
-  return name != nullptr ? name : "";
-}
-
-std::vector<std::string> dialogButtons(GtkWindow* dialog) {
-  std::vector<std::string> labels;
-  for (GtkButton* button : buttonsOf(dialog)) {
-    if (gtk_widget_get_visible(GTK_WIDGET(button)))
-      labels.emplace_back(gtk_button_get_label(button));
-  }
-  return labels;
-}
-
 void dismiss(GtkWindow* dialog) {
-  for (GtkButton* button : buttonsOf(dialog)) {
-    if (gtk_widget_get_visible(GTK_WIDGET(button))) {
-      gtk_button_clicked(button);
-      return;
-    }
+  const std::vector<GtkButton*> buttons = shownButtons(dialog);
+  if (buttons.empty()) {
+    ADD_FAILURE() << "the dialog has no button";
+    return;
   }
-  ADD_FAILURE() << "the dialog has no button";
+  gtk_button_clicked(buttons.front());
 }
 
 bool waitFor(const std::function<bool()>& done, double seconds) {

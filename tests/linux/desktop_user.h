@@ -65,12 +65,6 @@ void focusWindow(GtkWindow* window);
 void pressKey(std::string_view key);  // xdotool's key names: "Tab", "Return", "space"
 void clickOn(GtkWidget* widget);      // the left button at the widget's centre
 
-// The message dialog's text, lines split at LF.
-std::string messageText(GtkWindow* dialog);
-// The icon name the message dialog shows.
-std::string messageIcon(GtkWindow* dialog);
-// The labels of the dialog's buttons.
-std::vector<std::string> dialogButtons(GtkWindow* dialog);
 // Presses the dialog's one button (OK).
 void dismiss(GtkWindow* dialog);
 

@@ -7,14 +7,15 @@
 #include "desktop_user.h"
 #include "forms.h"
 #include "linux/gtk_platform.h"
+#include "message_dialog.h"
 #include "module1.h"
 #include "test_system.h"
 
 namespace velunara {
 namespace {
 
+using testing::buttonLabels;
 using testing::clickOn;
-using testing::dialogButtons;
 using testing::dismiss;
 using testing::findWidget;
 using testing::focusWindow;
@@ -121,12 +122,42 @@ void expectMatchesLayout(GtkWindow* window, const FormLayout& layout) {
   }
 }
 
+// How far, on average per colour channel, the picture control as drawn is
+// from the title picture scaled to the control's size, each axis on its own.
+double differenceFromTitle(GtkWidget* picture, GdkPixbuf* title) {
+  const int width = gtk_widget_get_allocated_width(picture);
+  const int height = gtk_widget_get_allocated_height(picture);
+  cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* const cairo = cairo_create(surface);
+  gtk_widget_draw(picture, cairo);
+  cairo_destroy(cairo);
+  GdkPixbuf* const drawn = gdk_pixbuf_get_from_surface(surface, 0, 0, width, height);
+  cairo_surface_destroy(surface);
+  GdkPixbuf* const expected = gdk_pixbuf_scale_simple(title, width, height, GDK_INTERP_BILINEAR);
+  double total = 0;
+  for (int y = 0; y < height; ++y) {
+    const guchar* a = gdk_pixbuf_get_pixels(drawn) + y * gdk_pixbuf_get_rowstride(drawn);
+    const guchar* b = gdk_pixbuf_get_pixels(expected) + y * gdk_pixbuf_get_rowstride(expected);
+    for (int x = 0; x < width; ++x) {
+      for (int channel = 0; channel < 3; ++channel) total += std::abs(a[channel] - b[channel]);
+      a += gdk_pixbuf_get_n_channels(drawn);
+      b += gdk_pixbuf_get_n_channels(expected);
+    }
+  }
+  g_object_unref(drawn);
+  g_object_unref(expected);
+  return total / (width * height * 3);
+}
+
 TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     GtkWindow* const window = shownWindow(kLauncher);
     expectMatchesLayout(window, frmLaunLayout());
+    ASSERT_TRUE(platform.art().title);
+    EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.art().title.get()), 4.0)
+        << "the title picture fills Image1";
     EXPECT_EQ(focusName(kLauncher), "cmdRun");
     EXPECT_EQ(platform.messageTitles.size(), 0U);
     pressCloseBox(window);
@@ -183,7 +214,7 @@ TEST_F(WindowsTest, MessageBoxesShowTitleLinesIconAndOneButton) {
       GtkWindow* const dialog = shownWindow("題名");
       EXPECT_EQ(messageText(dialog), "一行目\n二行目 \n\n四行目");
       EXPECT_EQ(messageIcon(dialog), c.icon);
-      EXPECT_EQ(dialogButtons(dialog), std::vector<std::string>{"_OK"});
+      EXPECT_EQ(buttonLabels(dialog), std::vector<std::string>{"_OK"});
       EXPECT_TRUE(gtk_window_get_modal(dialog));
       EXPECT_EQ(gtk_window_get_transient_for(dialog), nullptr) << "no launcher window yet";
       dismiss(dialog);
@@ -233,23 +264,27 @@ WebKitWebView* manualView() {
   return WEBKIT_WEB_VIEW(findWidget(shownWindow(kManual), "webManual"));
 }
 
-// The manual has finished loading `page`.
-auto showsPage(const TempFolder& install, std::string_view page) {
+// The manual has finished loading `page`, title and all.
+auto showsPage(const TempFolder& install, std::string_view page, std::string_view title = {}) {
   const std::string path = testing::utf8Of(install.path() / "Manual" / std::string(page));
   char* const uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   std::string expected = uri;
   g_free(uri);
-  return [expected] {
+  return [expected, title = std::string(title)] {
     WebKitWebView* const view = shownWindow(kManual) ? manualView() : nullptr;
     if (view == nullptr || webkit_web_view_is_loading(view)) return false;
     const char* const shown = webkit_web_view_get_uri(view);
-    return shown != nullptr && shown == expected;
+    const char* const shownTitle = webkit_web_view_get_title(view);
+    // WebKit reports the load finished a moment before it sets the title.
+    return shown != nullptr && shown == expected &&
+           (title.empty() || (shownTitle != nullptr && shownTitle == title));
   };
 }
 
 TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {
   install.write("nowVersion.txt", "1.05");
   writeManual(install);
+  WebKitWebView* closedView = nullptr;
   UserScript script;
   script.then("the launcher shows", shown(kLauncher),
               [&] { clickOn(launcherControl("cmdManual")); });
@@ -279,12 +314,17 @@ TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {
                                             "document.getElementById('to-controls').click()", -1,
                                             nullptr, nullptr, nullptr, nullptr, nullptr);
       });
-  script.then("the link is followed", showsPage(install, "controls.html"),
-              [] { pressCloseBox(shownWindow(kManual)); });
+  script.then("the link is followed", showsPage(install, "controls.html", "操作方法"), [&] {
+    // Closing destroys the window and its browser, not only hides them.
+    g_object_add_weak_pointer(G_OBJECT(manualView()), reinterpret_cast<gpointer*>(&closedView));
+    pressCloseBox(shownWindow(kManual));
+  });
   for (int again = 0; again < 3; ++again) {
     script.then("the manual closes", gone(kManual), [&] { clickOn(launcherControl("cmdManual")); });
-    script.then("it opens at the start page again", showsPage(install, "index.html"),
-                [] { pressCloseBox(shownWindow(kManual)); });
+    script.then("it opens at the start page again", showsPage(install, "index.html", "目次"), [&] {
+      EXPECT_EQ(closedView, nullptr) << "the earlier browser is gone";
+      pressCloseBox(shownWindow(kManual));
+    });
   }
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
   platform.run(frmLaun);
@@ -297,10 +337,9 @@ TEST_F(WindowsTest, ManualWithoutItsFolderStillOpensAndCloses) {
   UserScript script;
   script.then("the launcher shows", shown(kLauncher),
               [&] { clickOn(launcherControl("cmdManual")); });
-  script.then(
-      "the manual has tried its start page",
-      [] { return shownWindow(kManual) != nullptr && !webkit_web_view_is_loading(manualView()); },
-      [] { pressCloseBox(shownWindow(kManual)); });
+  // WebKit keeps the address of a page it could not load.
+  script.then("the manual has tried its start page", showsPage(install, "index.html"),
+              [] { pressCloseBox(shownWindow(kManual)); });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
   platform.run(frmLaun);
   EXPECT_TRUE(script.finished());

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 using testing::TempFolder;
 using testing::xdotool;
 
-// One window as the probe saw it appear.
+// One window as the probe saw it appear or go.
 using Shown = std::map<std::string, std::string>;
 
 fs::path besideTests(std::string_view name) {
@@ -71,8 +71,8 @@ class LauncherProcess {
     }
   }
 
-  // Every window shown so far, in order.
-  std::vector<Shown> shown() const {
+  // Every window shown or hidden so far, in order.
+  std::vector<Shown> events() const {
     std::vector<Shown> windows;
     std::ifstream file(record_);
     for (std::string line; std::getline(file, line);) {
@@ -85,6 +85,24 @@ class LauncherProcess {
       windows.push_back(std::move(window));
     }
     return windows;
+  }
+
+  // Every window shown so far, in order.
+  std::vector<Shown> shown() const {
+    std::vector<Shown> windows = events();
+    std::erase_if(windows, [](const Shown& window) { return window.at("event") != "shown"; });
+    return windows;
+  }
+
+  // Waits until the window titled `title` has left the screen.
+  void waitHidden(std::string_view title) const {
+    for (auto until = std::chrono::steady_clock::now() + 15s;
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+      for (const Shown& window : events()) {
+        if (window.at("event") == "hidden" && window.at("title") == title) return;
+      }
+    }
+    ADD_FAILURE() << "the window \"" << title << "\" did not go";
   }
 
   // Waits until the `count`-th window titled `title` has shown.
@@ -164,6 +182,7 @@ TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuitByKeyboard) {
   EXPECT_EQ(about.at("buttons"), "_OK");
   focus(about);
   press("Return");
+  launcher.waitHidden("このゲームは");
   // The clicked button keeps the focus; Tab moves on to Quit.
   focus(window);
   press("Tab");
@@ -220,6 +239,7 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
       << error.at("text");
   focus(error);
   press("Return");
+  launcher.waitHidden("ダメっすよ！");
   EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
   testing::pressCloseBox(std::stoul(window.at("xid")));
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
