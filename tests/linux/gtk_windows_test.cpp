@@ -299,9 +299,9 @@ TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {
   });
   gint64 clicked = 0;
   script.then(
-      "the start page loads", [&] { return showsPage(install, "index.html")() && movedAside(); },
+      "the start page loads",
+      [&] { return showsPage(install, "index.html", "目次")() && movedAside(); },
       [&] {
-        EXPECT_STREQ(webkit_web_view_get_title(manualView()), "目次");
         // The launcher window takes no input meanwhile.
         clickOn(launcherControl("cmdAbout"));
         clicked = g_get_monotonic_time();
