@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace velunara {
 
 // Closes a kernel handle.
@@ -36,6 +38,69 @@ class ScopedLocalFree {
 
  private:
   T* pointer_ = nullptr;
+};
+
+// Deletes a GDI object: a font, a bitmap.
+template <typename T>
+class ScopedGdiObject {
+ public:
+  explicit ScopedGdiObject(T object = nullptr) : object_(object) {}
+  ScopedGdiObject(const ScopedGdiObject&) = delete;
+  ScopedGdiObject& operator=(const ScopedGdiObject&) = delete;
+  ~ScopedGdiObject() { reset(); }
+  [[nodiscard]] T get() const { return object_; }
+  void reset(T object = nullptr) {
+    if (object_ != nullptr) ::DeleteObject(object_);
+    object_ = object;
+  }
+  // Gives the object up without deleting it.
+  [[nodiscard]] T release() { return std::exchange(object_, nullptr); }
+
+ private:
+  T object_;
+};
+
+// Destroys an icon loaded at a size of our choosing.
+class ScopedIcon {
+ public:
+  explicit ScopedIcon(HICON icon = nullptr) : icon_(icon) {}
+  ScopedIcon(const ScopedIcon&) = delete;
+  ScopedIcon& operator=(const ScopedIcon&) = delete;
+  ~ScopedIcon() {
+    if (icon_ != nullptr) ::DestroyIcon(icon_);
+  }
+  [[nodiscard]] HICON get() const { return icon_; }
+
+ private:
+  HICON icon_;
+};
+
+// Selects an object into a device context and puts the old one back.
+class ScopedSelectObject {
+ public:
+  ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(::SelectObject(dc, object)) {}
+  ScopedSelectObject(const ScopedSelectObject&) = delete;
+  ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+  ~ScopedSelectObject() { ::SelectObject(dc_, old_); }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// Deletes a memory device context.
+class ScopedMemoryDc {
+ public:
+  explicit ScopedMemoryDc(HDC like) : dc_(::CreateCompatibleDC(like)) {}
+  ScopedMemoryDc(const ScopedMemoryDc&) = delete;
+  ScopedMemoryDc& operator=(const ScopedMemoryDc&) = delete;
+  ~ScopedMemoryDc() {
+    if (dc_ != nullptr) ::DeleteDC(dc_);
+  }
+  [[nodiscard]] HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
 };
 
 }  // namespace velunara

@@ -142,17 +142,8 @@ TEST(ReadFirstItem, FailsWhereNoFileCanBeRead) {
 
 // --- executableFolder and startProcess ------------------------------------
 
-using Record = std::multimap<std::string, std::string>;
-
-Record readRecord(const std::filesystem::path& file) {
-  Record record;
-  std::ifstream in(file, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t equals = line.find('=');
-    record.emplace(line.substr(0, equals), line.substr(equals + 1));
-  }
-  return record;
-}
+using testing::readRecord;
+using testing::Record;
 
 std::string only(const Record& record, const std::string& key) {
   EXPECT_EQ(record.count(key), 1U) << key;

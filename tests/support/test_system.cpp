@@ -16,6 +16,16 @@ std::string utf8Of(const std::filesystem::path& path) {
   return {text.begin(), text.end()};
 }
 
+Record readRecord(const std::filesystem::path& file) {
+  Record record;
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t equals = line.find('=');
+    record.emplace(line.substr(0, equals), line.substr(equals + 1));
+  }
+  return record;
+}
+
 TempFolder::TempFolder(std::string_view utf8Name) {
   static std::atomic<int> counter{0};
   const auto base = std::filesystem::temp_directory_path() / pathOf(utf8Name);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ void waitForExit(std::uint32_t processId);
 
 // Windows only: sets the hidden or system attribute.
 void addFileAttributes(const std::filesystem::path& path, bool hidden, bool system);
+
+// What the stand-in recorded: one "key=value" per line, keys repeating
+// when it ran more than once.
+using Record = std::multimap<std::string, std::string>;
+Record readRecord(const std::filesystem::path& file);
 
 // A fresh folder under the system's temporary folder, named `utf8Name`
 // plus a unique suffix, removed again with everything in it.

@@ -1,0 +1,88 @@
+#pragma once
+// Owners for COM and OLE: each releases what it holds with the call that
+// undoes it, and none can be copied.
+
+#include <ole2.h>
+#include <windows.h>
+
+#include <string_view>
+#include <utility>
+
+namespace velunara {
+
+// Holds one reference to a COM object and releases it when destroyed.
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ComPtr(ComPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~ComPtr() { reset(); }
+
+  // Takes a reference of its own to `object`.
+  static ComPtr share(T* object) {
+    ComPtr shared;
+    shared.object_ = object;
+    if (object != nullptr) object->AddRef();
+    return shared;
+  }
+
+  [[nodiscard]] T* get() const { return object_; }
+  T* operator->() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+  void reset() {
+    if (object_ != nullptr) std::exchange(object_, nullptr)->Release();
+  }
+  // For out parameters that hand over a reference (CoCreateInstance, QueryInterface).
+  [[nodiscard]] void** out() {
+    reset();
+    return reinterpret_cast<void**>(&object_);
+  }
+  template <typename U>
+  ComPtr<U> as(REFIID iid) const {
+    ComPtr<U> other;
+    if (object_ != nullptr) object_->QueryInterface(iid, other.out());
+    return other;
+  }
+
+ private:
+  T* object_ = nullptr;
+};
+
+// Initialises OLE on this thread for its lifetime: the browser control
+// needs it, and WIC needs COM.
+class ScopedOleInitialize {
+ public:
+  ScopedOleInitialize() : result_(::OleInitialize(nullptr)) {}
+  ScopedOleInitialize(const ScopedOleInitialize&) = delete;
+  ScopedOleInitialize& operator=(const ScopedOleInitialize&) = delete;
+  ~ScopedOleInitialize() {
+    if (SUCCEEDED(result_)) ::OleUninitialize();
+  }
+  [[nodiscard]] HRESULT result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
+// Frees a BSTR.
+class ScopedBstr {
+ public:
+  explicit ScopedBstr(std::wstring_view text)
+      : text_(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+  ScopedBstr(const ScopedBstr&) = delete;
+  ScopedBstr& operator=(const ScopedBstr&) = delete;
+  ~ScopedBstr() { ::SysFreeString(text_); }
+  [[nodiscard]] BSTR get() const { return text_; }
+
+ private:
+  BSTR text_;
+};
+
+}  // namespace velunara

@@ -1,0 +1,309 @@
+#include "windows/win32_form_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "windows/resource_ids.h"
+#include "windows/wide.h"
+
+namespace velunara {
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"VelunaraForm";
+
+// A fixed single border with a caption, a system menu and its close box;
+// no sizing border, no minimize or maximize box.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+
+// A form without an icon of its own shows none in its caption.
+DWORD extendedStyle(const FormLayout& layout) {
+  return WS_EX_CONTROLPARENT | (layout.hasIcon ? 0 : WS_EX_DLGMODALFRAME);
+}
+
+HINSTANCE program() { return ::GetModuleHandleW(nullptr); }
+
+[[noreturn]] void cannotContinue(const wchar_t* what) {
+  // Nothing of the launcher works without its windows: say so and end.
+  ::MessageBoxW(nullptr, what, L"Velunara", MB_OK | MB_ICONSTOP);
+  std::exit(EXIT_FAILURE);
+}
+
+// The system's message font, as the system scales it for `dpi`.
+HFONT messageFont(UINT dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) {
+    return nullptr;
+  }
+  return ::CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+RECT rectOf(const PixelRect& place) {
+  return {place.x, place.y, place.x + place.width, place.y + place.height};
+}
+
+}  // namespace
+
+Art::Art()
+    : icon(static_cast<HICON>(::LoadImageW(program(), MAKEINTRESOURCEW(VELUNARA_ICON), IMAGE_ICON,
+                                           64, 64, LR_DEFAULTCOLOR))) {}
+
+FormWindow::FormWindow(Form& form, const Art& art, HWND owner)
+    : form_(form), art_(art), owner_(owner) {
+  static const bool registered = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = windowProcedure;
+    windowClass.hInstance = program();
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = kWindowClass;
+    return ::RegisterClassExW(&windowClass) != 0;
+  }();
+  if (!registered) cannotContinue(L"RegisterClassExW");
+  const FormLayout& layout = form.layout();
+  // The size follows once the window knows its DPI (onCreate).
+  if (::CreateWindowExW(extendedStyle(layout), kWindowClass, widen(layout.caption).c_str(), kStyle,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
+                        program(), this) == nullptr) {
+    cannotContinue(L"CreateWindowExW");
+  }
+}
+
+FormWindow::~FormWindow() {
+  if (window_ != nullptr) ::DestroyWindow(window_);
+}
+
+Browser& FormWindow::browser(ControlId id) {
+  for (const Control& control : controls_) {
+    if (control.layout->id == id && control.layout->kind == ControlKind::Browser && browserHost_) {
+      return *browserHost_;
+    }
+  }
+  cannotContinue(L"no such browser control");
+}
+
+HWND FormWindow::control(ControlId id) const {
+  for (const Control& control : controls_) {
+    if (control.layout->id == id) return control.window;
+  }
+  return nullptr;
+}
+
+void FormWindow::show(int showCommand) {
+  ::ShowWindow(window_, showCommand);
+  ::UpdateWindow(window_);
+}
+
+void FormWindow::disableOwnerWhileOpen() {
+  if (owner_ != nullptr && ::IsWindowEnabled(owner_)) {
+    ::EnableWindow(owner_, FALSE);
+    ownerDisabled_ = true;
+  }
+}
+
+void FormWindow::enableOwner() {
+  // Before this window goes, so the owner is the one activated next.
+  if (ownerDisabled_) {
+    ::EnableWindow(owner_, TRUE);
+    ownerDisabled_ = false;
+  }
+}
+
+bool FormWindow::translate(MSG& message) {
+  if (window_ == nullptr || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) {
+    return false;
+  }
+  if (browserHost_ && browserHost_->translateAccelerator(message)) return true;
+  return ::IsDialogMessageW(window_, &message) != FALSE;
+}
+
+LRESULT CALLBACK FormWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* const self =
+        static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* const self = reinterpret_cast<FormWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    self->window_ = nullptr;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    return ::DefWindowProcW(window, message, wParam, lParam);
+  }
+  return self->handle(message, wParam, lParam);
+}
+
+LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      onCreate();
+      return 0;
+    case WM_COMMAND:
+      onCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_DRAWITEM:
+      onDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_ACTIVATE:
+      onActivate(LOWORD(wParam) != WA_INACTIVE);
+      return 0;
+    case WM_DPICHANGED:
+      onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    case WM_CLOSE:
+      onClose();
+      return 0;
+    case WM_DESTROY:
+      onDestroy();
+      return 0;
+    default:
+      return ::DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void FormWindow::onCreate() {
+  const FormLayout& layout = form_.layout();
+  dpi_ = ::GetDpiForWindow(window_);
+  if (layout.hasIcon) {
+    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(art_.icon.get()));
+  }
+  // Windows tabs through controls in the order they were made: the
+  // tab-order ones first, in that order, then the rest.
+  std::vector<const ControlLayout*> order;
+  for (const ControlLayout& control : layout.controls) order.push_back(&control);
+  std::ranges::stable_sort(order, {}, [](const ControlLayout* control) {
+    return control->tabIndex.value_or(std::numeric_limits<int>::max());
+  });
+  controls_.reserve(order.size());
+  for (const ControlLayout* control : order) {
+    const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlWindowId(control->id)));
+    HWND child = nullptr;
+    switch (control->kind) {
+      case ControlKind::PushButton:
+        child = ::CreateWindowExW(0, L"BUTTON", widen(control->caption).c_str(),
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0,
+                                  window_, id, program(), nullptr);
+        break;
+      case ControlKind::Picture:
+        child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 0,
+                                  0, window_, id, program(), nullptr);
+        break;
+      case ControlKind::Browser:
+        browserHost_ = std::make_unique<BrowserHost>(
+            window_, rectOf(toPixels(control->rect, static_cast<int>(dpi_))));
+        break;
+    }
+    controls_.push_back({control, child});
+  }
+  layOut(dpi_);
+}
+
+void FormWindow::layOut(UINT dpi, const POINT* origin) {
+  dpi_ = dpi;
+  const FormLayout& layout = form_.layout();
+  const int dpiValue = static_cast<int>(dpi);
+  RECT frame{0, 0, twipsToPixels(layout.clientWidth, dpiValue),
+             twipsToPixels(layout.clientHeight, dpiValue)};
+  const SIZE client{frame.right, frame.bottom};
+  ::AdjustWindowRectExForDpi(&frame, kStyle, FALSE, extendedStyle(layout), dpi);
+  SIZE outer{frame.right - frame.left, frame.bottom - frame.top};
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (origin != nullptr ? 0 : SWP_NOMOVE);
+  const POINT at = origin != nullptr ? *origin : POINT{};
+  ::SetWindowPos(window_, nullptr, at.x, at.y, outer.cx, outer.cy, flags);
+  // The frame the system draws can differ from its prediction (a caption
+  // drawn at another DPI, a theme's border): make the client area come out
+  // exactly.
+  RECT actual{};
+  ::GetClientRect(window_, &actual);
+  if (actual.right != client.cx || actual.bottom != client.cy) {
+    outer.cx += client.cx - actual.right;
+    outer.cy += client.cy - actual.bottom;
+    ::SetWindowPos(window_, nullptr, at.x, at.y, outer.cx, outer.cy, flags);
+  }
+
+  HFONT const font = messageFont(dpi);
+  for (const Control& control : controls_) {
+    const PixelRect place = toPixels(control.layout->rect, dpiValue);
+    if (control.window != nullptr) {
+      ::SetWindowPos(control.window, nullptr, place.x, place.y, place.width, place.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      ::SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    } else if (browserHost_) {
+      browserHost_->place(rectOf(place));
+    }
+  }
+  font_.reset(font);  // the old font only now, once no control uses it
+}
+
+HWND FormWindow::firstInTabOrder() const {
+  for (const Control& control : controls_) {
+    if (control.layout->tabIndex) return control.window;
+  }
+  return nullptr;
+}
+
+void FormWindow::onCommand(int id, int code) {
+  if (id == IDOK) {
+    // Enter, with no default button: press the button that has the focus.
+    HWND const focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(window_, focus) &&
+        (::SendMessageW(focus, WM_GETDLGCODE, 0, 0) &
+         (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0) {
+      ::SendMessageW(focus, BM_CLICK, 0, 0);
+    }
+    return;
+  }
+  if (code != BN_CLICKED) return;
+  for (const Control& control : controls_) {
+    if (controlWindowId(control.layout->id) == id &&
+        control.layout->kind == ControlKind::PushButton) {
+      form_.click(control.layout->id);
+      return;
+    }
+  }
+}
+
+void FormWindow::onDrawItem(const DRAWITEMSTRUCT& item) {
+  for (const Control& control : controls_) {
+    if (control.window == item.hwndItem && control.layout->kind == ControlKind::Picture) {
+      art_.title.draw(item.hDC, item.rcItem);
+    }
+  }
+}
+
+void FormWindow::onActivate(bool active) {
+  if (!active) {
+    HWND const focus = ::GetFocus();
+    if (focus != nullptr && ::IsChild(window_, focus)) lastFocus_ = focus;
+    return;
+  }
+  if (lastFocus_ != nullptr && ::IsChild(window_, lastFocus_)) {
+    ::SetFocus(lastFocus_);
+  } else if (HWND const first = firstInTabOrder()) {
+    ::SetFocus(first);
+  } else if (browserHost_) {
+    browserHost_->focus();
+  }
+}
+
+void FormWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
+  const POINT origin{suggested.left, suggested.top};
+  layOut(dpi, &origin);
+}
+
+void FormWindow::onClose() {
+  enableOwner();
+  ::DestroyWindow(window_);
+}
+
+void FormWindow::onDestroy() {
+  browserHost_.reset();  // while the window the control lives in still exists
+  enableOwner();
+}
+
+}  // namespace velunara

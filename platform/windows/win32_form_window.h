@@ -1,0 +1,87 @@
+#pragma once
+// One form's window in raw Win32: a fixed-border top-level window whose
+// controls sit where the form's layout puts them at the window's DPI.
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "forms.h"
+#include "windows/browser_host.h"
+#include "windows/scoped_win.h"
+#include "windows/title_picture.h"
+
+namespace velunara {
+
+// The pictures built into the launcher.
+struct Art {
+  Art();               // decodes and loads them; COM must be initialised
+  TitlePicture title;  // drawn by every picture control
+  ScopedIcon icon;     // the big icon of forms that have one
+};
+
+class FormWindow final : public FormControls {
+ public:
+  // Creates the window and its controls, hidden, owned by `owner` if any.
+  FormWindow(Form& form, const Art& art, HWND owner);
+  FormWindow(const FormWindow&) = delete;
+  FormWindow& operator=(const FormWindow&) = delete;
+  // Destroys the window unless it is already closed.
+  ~FormWindow() override;
+
+  Browser& browser(ControlId id) override;
+
+  // Shows the window; the first control in tab order gets the focus.
+  void show(int showCommand = SW_SHOWNORMAL);
+  // Keeps the owner disabled until this window closes.
+  void disableOwnerWhileOpen();
+  // Offers a queued message to the browser control and the dialog
+  // manager; true when one of them used it.
+  bool translate(MSG& message);
+
+  [[nodiscard]] HWND window() const { return window_; }
+  [[nodiscard]] bool isOpen() const { return window_ != nullptr; }
+  [[nodiscard]] HWND control(ControlId id) const;
+  [[nodiscard]] const BrowserHost* browserHost() const { return browserHost_.get(); }
+  [[nodiscard]] UINT dpi() const { return dpi_; }
+
+  // The id a control's window carries. Clear of IDOK and IDCANCEL, which the
+  // dialog manager sends for Enter and Escape.
+  static int controlWindowId(ControlId id) { return 100 + static_cast<int>(id); }
+
+ private:
+  struct Control {
+    const ControlLayout* layout;
+    HWND window;  // nullptr for the browser, which makes its own
+  };
+
+  static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void onCreate();
+  void onCommand(int id, int code);
+  void onDrawItem(const DRAWITEMSTRUCT& item);
+  void onActivate(bool active);
+  void onDpiChanged(UINT dpi, const RECT& suggested);
+  void onClose();
+  void onDestroy();
+
+  // Sizes the window and places and scales its controls for `dpi`; the
+  // window's top-left corner goes to `origin` when given.
+  void layOut(UINT dpi, const POINT* origin = nullptr);
+  [[nodiscard]] HWND firstInTabOrder() const;
+  void enableOwner();
+
+  Form& form_;
+  const Art& art_;
+  HWND owner_;
+  HWND window_ = nullptr;
+  UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+  bool ownerDisabled_ = false;
+  HWND lastFocus_ = nullptr;  // restored when the window is activated again
+  ScopedGdiObject<HFONT> font_;
+  std::vector<Control> controls_;
+  std::unique_ptr<BrowserHost> browserHost_;
+};
+
+}  // namespace velunara

@@ -1,0 +1,54 @@
+#include "windows/win32_platform.h"
+
+#include "windows/wide.h"
+
+namespace velunara {
+
+void Win32Platform::showMessage(const std::string& text, MessageStyle style,
+                                const std::string& title) {
+  // Over the launcher window once it shows; before that, on its own.
+  HWND const owner =
+      main_ != nullptr && ::IsWindowVisible(main_->window()) ? main_->window() : nullptr;
+  // The style values are the message box's own icon flags.
+  ::MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), MB_OK | static_cast<UINT>(style));
+}
+
+void Win32Platform::showModal(Form& form) {
+  HWND const owner = main_ != nullptr ? main_->window() : nullptr;
+  FormWindow window(form, art_, owner);
+  form.load(window);
+  window.disableOwnerWhileOpen();
+  FormWindow* const outer = std::exchange(modal_, &window);
+  window.show();
+  waitUntilClosed(window);
+  modal_ = outer;
+  if (owner != nullptr) ::SetForegroundWindow(owner);
+}
+
+int Win32Platform::run(Form& mainForm) {
+  FormWindow window(mainForm, art_, nullptr);
+  main_ = &window;
+  mainForm.load(window);
+  window.show(SW_SHOWDEFAULT);
+  waitUntilClosed(window);
+  main_ = nullptr;
+  return EXIT_SUCCESS;
+}
+
+void Win32Platform::waitUntilClosed(FormWindow& window) {
+  MSG message{};
+  while (window.isOpen()) {
+    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      // WM_QUIT belongs to whoever runs the outermost loop.
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    if (got == -1) return;
+    if (window.translate(message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+}  // namespace velunara

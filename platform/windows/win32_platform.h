@@ -1,0 +1,33 @@
+#pragma once
+// The platform services on Windows: the operating system's half from
+// SystemServices, plus message boxes and windows in raw Win32. OLE must be
+// initialised on the thread before one is made.
+
+#include "forms.h"
+#include "system_services.h"
+#include "windows/win32_form_window.h"
+
+namespace velunara {
+
+class Win32Platform : public SystemServices, public WindowServices {
+ public:
+  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override;
+  void showModal(Form& form) override;
+  int run(Form& mainForm) override;
+
+  [[nodiscard]] const Art& art() const { return art_; }
+  // The main window while run() shows it, else nullptr.
+  [[nodiscard]] FormWindow* mainWindow() const { return main_; }
+  // The window showModal shows, while it shows.
+  [[nodiscard]] FormWindow* modalWindow() const { return modal_; }
+
+ private:
+  // Dispatches messages until `window` has closed.
+  static void waitUntilClosed(FormWindow& window);
+
+  Art art_;
+  FormWindow* main_ = nullptr;
+  FormWindow* modal_ = nullptr;
+};
+
+}  // namespace velunara

@@ -1,0 +1,175 @@
+#include "desktop_user_win32.h"
+
+#include <gtest/gtest.h>
+
+namespace velunara::testing {
+
+namespace {
+
+constexpr ULONGLONG kStepPatience = 15000;  // milliseconds
+UserScript* running = nullptr;              // the timer procedure has no user data
+
+std::wstring classOf(HWND window) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  return name;
+}
+
+std::vector<HWND> childrenOf(HWND parent) {
+  std::vector<HWND> children;
+  ::EnumChildWindows(
+      parent,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&children));
+  return children;
+}
+
+void sendInputs(std::vector<INPUT> inputs) {
+  const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  EXPECT_EQ(sent, inputs.size()) << "SendInput";
+}
+
+}  // namespace
+
+UserScript::UserScript() : timer_(::SetTimer(nullptr, 0, 10, onTick)) { running = this; }
+
+UserScript::~UserScript() {
+  ::KillTimer(nullptr, timer_);
+  running = nullptr;
+}
+
+UserScript& UserScript::then(std::string what, std::function<bool()> ready,
+                             std::function<void()> act) {
+  steps_.push_back({std::move(what), std::move(ready), std::move(act)});
+  return *this;
+}
+
+UserScript& UserScript::then(std::string what, std::function<void()> act) {
+  return then(
+      std::move(what), [] { return true; }, std::move(act));
+}
+
+void CALLBACK UserScript::onTick(HWND, UINT, UINT_PTR, DWORD) {
+  if (running != nullptr) running->tick();
+}
+
+void UserScript::tick() {
+  if (failed_ || finished()) return;
+  if (waitingSince_ == 0) waitingSince_ = ::GetTickCount64();
+  Step& step = steps_[next_];
+  if (step.ready()) {
+    ++next_;  // first, so a step that opens a modal loop lets the next one run in it
+    waitingSince_ = 0;
+    step.act();
+  } else if (::GetTickCount64() - waitingSince_ > kStepPatience) {
+    failed_ = true;
+    ADD_FAILURE() << "gave up waiting: " << step.what;
+    closeThreadWindows();
+  }
+}
+
+HWND shownWindow(const std::wstring& caption) {
+  HWND const window = ::FindWindowW(nullptr, caption.c_str());
+  return window != nullptr && ::IsWindowVisible(window) ? window : nullptr;
+}
+
+void closeThreadWindows() {
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM) {
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        return TRUE;
+      },
+      0);
+}
+
+void pressCloseBox(HWND window) { ::PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+void pressKey(WORD virtualKey) {
+  INPUT down{};
+  down.type = INPUT_KEYBOARD;
+  down.ki.wVk = virtualKey;
+  INPUT up = down;
+  up.ki.dwFlags = KEYEVENTF_KEYUP;
+  sendInputs({down, up});
+}
+
+void clickOn(HWND window) {
+  RECT place{};
+  ::GetWindowRect(window, &place);
+  ::SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  INPUT down{};
+  down.type = INPUT_MOUSE;
+  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  INPUT up = down;
+  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  sendInputs({down, up});
+}
+
+void bringToFront(HWND window) {
+  ::SetForegroundWindow(window);
+  ::SetActiveWindow(window);
+}
+
+std::wstring messageText(HWND box) {
+  // The message box's text is the static control with id 0xFFFF.
+  wchar_t text[1024] = {};
+  ::GetDlgItemTextW(box, 0xFFFF, text, 1024);
+  return text;
+}
+
+HICON messageIcon(HWND box) {
+  for (HWND child : childrenOf(box)) {
+    if (classOf(child) == L"Static" &&
+        (::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      return reinterpret_cast<HICON>(::SendMessageW(child, STM_GETICON, 0, 0));
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::wstring> buttonsOf(HWND box) {
+  std::vector<std::wstring> labels;
+  for (HWND child : childrenOf(box)) {
+    if (classOf(child) == L"Button" && ::IsWindowVisible(child)) labels.push_back(captionOf(child));
+  }
+  return labels;
+}
+
+std::wstring captionOf(HWND window) {
+  wchar_t text[256] = {};
+  ::GetWindowTextW(window, text, 256);
+  return text;
+}
+
+RECT placeIn(HWND parent, HWND child) {
+  RECT place{};
+  ::GetWindowRect(child, &place);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+  return place;
+}
+
+SIZE clientSize(HWND window) {
+  RECT client{};
+  ::GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+bool waitFor(const std::function<bool()>& done, DWORD milliseconds) {
+  const ULONGLONG until = ::GetTickCount64() + milliseconds;
+  while (!done()) {
+    if (::GetTickCount64() > until) return false;
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+    ::Sleep(5);
+  }
+  return true;
+}
+
+}  // namespace velunara::testing

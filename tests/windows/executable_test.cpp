@@ -1,0 +1,116 @@
+// What Velunara.exe carries, read back from the built file: the version
+// record, one icon of 64 x 64 in 256 colours, one manifest and the title
+// picture.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "test_system.h"
+#include "windows/resource_ids.h"
+
+namespace velunara {
+namespace {
+
+std::filesystem::path launcherProgram() {
+  return testing::runningProgram().parent_path() / "Velunara.exe";
+}
+
+TEST(Executable, CarriesItsVersionRecordInJapaneseAndUnicode) {
+  const std::wstring file = launcherProgram().wstring();
+  std::vector<BYTE> record(::GetFileVersionInfoSizeW(file.c_str(), nullptr));
+  ASSERT_FALSE(record.empty());
+  ASSERT_TRUE(
+      ::GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(record.size()), record.data()));
+
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  ASSERT_TRUE(::VerQueryValueW(record.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000U) << "1.0";
+  EXPECT_EQ(fixed->dwFileVersionLS, 0U) << ".0.0";
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000U);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0U);
+
+  WORD* translation = nullptr;
+  ASSERT_TRUE(::VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &size));
+  ASSERT_EQ(size, 4U);
+  EXPECT_EQ(translation[0], 0x0411) << "Japanese";
+  EXPECT_EQ(translation[1], 0x04B0) << "Unicode";
+
+  for (const wchar_t* name : {L"\\StringFileInfo\\041104B0\\FileVersion",
+                              L"\\StringFileInfo\\041104B0\\ProductVersion"}) {
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(::VerQueryValueW(record.data(), name, reinterpret_cast<void**>(&text), &size));
+    EXPECT_STREQ(text, L"1.00");
+  }
+}
+
+// The resources of one type, by identifier.
+std::vector<ULONG_PTR> resourcesOf(HMODULE module, LPCWSTR type) {
+  std::vector<ULONG_PTR> ids;
+  ::EnumResourceNamesW(
+      module, type,
+      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) {
+        reinterpret_cast<std::vector<ULONG_PTR>*>(list)->push_back(
+            reinterpret_cast<ULONG_PTR>(name));
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&ids));
+  return ids;
+}
+
+const BYTE* bytesOf(HMODULE module, ULONG_PTR id, LPCWSTR type, DWORD* size) {
+  HRSRC const found = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
+  if (found == nullptr) return nullptr;
+  *size = ::SizeofResource(module, found);
+  return static_cast<const BYTE*>(::LockResource(::LoadResource(module, found)));
+}
+
+TEST(Executable, CarriesOneIconOneManifestAndTheTitlePicture) {
+  HMODULE const program =
+      ::LoadLibraryExW(launcherProgram().c_str(), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(program, nullptr);
+
+  // The first icon group is the executable's own icon: one 64 x 64 image of
+  // 8 bits a pixel.
+  const std::vector<ULONG_PTR> icons = resourcesOf(program, MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+  ASSERT_FALSE(icons.empty());
+  EXPECT_EQ(icons.front(), static_cast<ULONG_PTR>(VELUNARA_ICON));
+  DWORD size = 0;
+  const BYTE* group = bytesOf(program, icons.front(), MAKEINTRESOURCEW(14), &size);
+  ASSERT_NE(group, nullptr);
+  ASSERT_GE(size, 6U + 14U);
+  EXPECT_EQ(group[4] | (group[5] << 8), 1) << "one image";
+  EXPECT_EQ(group[6], 64) << "width";
+  EXPECT_EQ(group[7], 64) << "height";
+  EXPECT_EQ(group[10] | (group[11] << 8), 1) << "planes";
+  EXPECT_EQ(group[12] | (group[13] << 8), 8) << "bits a pixel: 256 colours";
+
+  EXPECT_EQ(resourcesOf(program, MAKEINTRESOURCEW(24)).size(), 1U)
+      << "one manifest";  // RT_MANIFEST
+
+  // A JPEG of 320 x 240: the frame header (SOF0) holds the size.
+  const BYTE* jpeg = bytesOf(program, VELUNARA_TITLE_PICTURE, MAKEINTRESOURCEW(10), &size);
+  ASSERT_NE(jpeg, nullptr);
+  ASSERT_GT(size, 4U);
+  EXPECT_TRUE(jpeg[0] == 0xFF && jpeg[1] == 0xD8) << "a JPEG";
+  bool framed = false;
+  for (DWORD at = 2; at + 9 < size && !framed;
+       at += 2U + static_cast<DWORD>((jpeg[at + 2] << 8) | jpeg[at + 3])) {
+    if (jpeg[at] != 0xFF) break;
+    if (jpeg[at + 1] == 0xC0) {
+      EXPECT_EQ((jpeg[at + 5] << 8) | jpeg[at + 6], 240) << "height";
+      EXPECT_EQ((jpeg[at + 7] << 8) | jpeg[at + 8], 320) << "width";
+      framed = true;
+    }
+  }
+  EXPECT_TRUE(framed) << "a baseline frame header";
+  ::FreeLibrary(program);
+}
+
+}  // namespace
+}  // namespace velunara

@@ -1,0 +1,18 @@
+# Velunara.exe needs no DLL beyond the system's own: no compiler runtime.
+#   cmake -DOBJDUMP=<objdump> -DPROGRAM=<Velunara.exe> -P imports_test.cmake
+cmake_minimum_required(VERSION 3.25)
+set(system_dlls kernel32 user32 gdi32 ole32 oleaut32 comctl32 windowscodecs msvcrt)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+if(NOT imports)
+  message(FATAL_ERROR "no imports found in ${PROGRAM}")
+endif()
+foreach(import ${imports})
+  string(REGEX REPLACE "DLL Name: (.+)\\.(dll|DLL)$" "\\1" name "${import}")
+  string(TOLOWER "${name}" name)
+  if(NOT name IN_LIST system_dlls)
+    message(FATAL_ERROR "imports a DLL that is not the system's: ${import}")
+  endif()
+endforeach()
+file(SIZE ${PROGRAM} bytes)
+message(STATUS "${PROGRAM}: ${bytes} bytes; imports: ${imports}")

@@ -1,0 +1,296 @@
+// The real Velunara.exe in a temporary install folder, driven with real
+// input from this separate process, as a player would drive it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "desktop_user_win32.h"
+#include "form_layout.h"
+#include "module1.h"
+#include "test_system.h"
+#include "windows/scoped_win.h"
+#include "windows/wide.h"
+#include "windows/win32_form_window.h"
+
+namespace velunara {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::bringToFront;
+using testing::buttonsOf;
+using testing::clickOn;
+using testing::clientSize;
+using testing::messageIcon;
+using testing::messageText;
+using testing::pressCloseBox;
+using testing::pressKey;
+using testing::TempFolder;
+using testing::waitFor;
+
+fs::path besideTests(std::string_view name) {
+  return testing::runningProgram().parent_path() / testing::pathOf(name);
+}
+
+// Built up in steps: GCC 12 warns falsely about chains of string additions.
+std::wstring quoted(const std::wstring& text) {
+  std::wstring result = L"\"";
+  result += text;
+  result += L'"';
+  return result;
+}
+
+// The visible top-level window of `processId` with this caption, or nullptr.
+HWND windowOf(DWORD processId, const std::wstring& caption) {
+  struct Search {
+    DWORD processId;
+    const std::wstring& caption;
+    HWND found = nullptr;
+  } search{processId, caption};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) {
+        auto* const self = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(window, &owner);
+        if (owner == self->processId && ::IsWindowVisible(window) &&
+            testing::captionOf(window) == self->caption) {
+          self->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class LauncherProcess {
+ public:
+  // Copies the launcher into `install` and starts it there, working in `cwd`.
+  LauncherProcess(const TempFolder& install, const fs::path& cwd) {
+    const fs::path program = install.path() / "Velunara.exe";
+    fs::copy_file(besideTests("Velunara.exe"), program);
+    std::wstring commandLine = quoted(program.wstring());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          cwd.c_str(), &startup, &started)) {
+      ADD_FAILURE() << "the launcher did not start: " << ::GetLastError();
+      return;
+    }
+    ::CloseHandle(started.hThread);
+    process_ = started.hProcess;
+    id_ = started.dwProcessId;
+  }
+  LauncherProcess(const LauncherProcess&) = delete;
+  LauncherProcess& operator=(const LauncherProcess&) = delete;
+  ~LauncherProcess() {
+    if (running()) {
+      ::TerminateProcess(process_, 1);
+      ::WaitForSingleObject(process_, 5000);
+    }
+    if (process_ != nullptr) ::CloseHandle(process_);
+  }
+
+  // Waits for one of the launcher's windows to show.
+  HWND waitShown(const std::wstring& caption) const {
+    HWND window = nullptr;
+    if (!waitFor([&] { return (window = windowOf(id_, caption)) != nullptr || !running(); }) ||
+        window == nullptr) {
+      ADD_FAILURE() << "no window \"" << narrow(caption) << "\" showed";
+    }
+    return window;
+  }
+  void waitGone(const std::wstring& caption) const {
+    if (!waitFor([&] { return windowOf(id_, caption) == nullptr; })) {
+      ADD_FAILURE() << "the window \"" << narrow(caption) << "\" did not go";
+    }
+  }
+
+  // The exit status once the launcher has ended, or -1 while it runs on.
+  int waitForExit(DWORD milliseconds = 10000) const {
+    if (process_ == nullptr || ::WaitForSingleObject(process_, milliseconds) != WAIT_OBJECT_0)
+      return -1;
+    DWORD status = 0;
+    ::GetExitCodeProcess(process_, &status);
+    return static_cast<int>(status);
+  }
+  [[nodiscard]] bool running() const {
+    return process_ != nullptr && ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+  }
+  [[nodiscard]] DWORD id() const { return id_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD id_ = 0;
+};
+
+HWND controlOf(HWND launcher, ControlId id) {
+  return ::GetDlgItem(launcher, FormWindow::controlWindowId(id));
+}
+
+// The control that has the keyboard focus in another process's window.
+HWND focusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+// Brings the launcher to the front and waits until its first control has the
+// keyboard focus, so keys pressed next reach it.
+void readyForKeys(HWND window) {
+  bringToFront(window);
+  EXPECT_TRUE(waitFor([&] { return focusOf(window) == controlOf(window, ControlId::cmdRun); }))
+      << "the focus starts on cmdRun";
+}
+
+class LauncherEndToEnd : public ::testing::Test {
+ protected:
+  // Japanese with a blank, as many players' folders are named.
+  TempFolder install{"ベルナラ インストール"};
+  TempFolder elsewhere{"作業 フォルダ"};
+};
+
+TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuit) {
+  install.write("nowVersion.txt", "1.05 ,beta\r\n2.00\r\n");
+  const LauncherProcess launcher(install, elsewhere.path());
+  HWND const window = launcher.waitShown(L"Velunara");
+  ASSERT_NE(window, nullptr);
+  readyForKeys(window);
+  clickOn(controlOf(window, ControlId::cmdAbout));
+  HWND const about = launcher.waitShown(L"このゲームは");
+  ASSERT_NE(about, nullptr);
+  EXPECT_EQ(messageText(about),
+            L"Velunara\r\nただいまのバージョンは1.05です\r\n制作：Velunara開発チーム");
+  // Which icon it is, the in-process tests check: another process's icon
+  // handles cannot be compared with ours.
+  EXPECT_NE(messageIcon(about), nullptr);
+  EXPECT_EQ(buttonsOf(about), std::vector<std::wstring>{L"OK"});
+  bringToFront(about);
+  pressKey(VK_RETURN);
+  launcher.waitGone(L"このゲームは");
+  bringToFront(window);
+  clickOn(controlOf(window, ControlId::cmdQuit));
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+}
+
+TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameMinimisedWithItsQuotedPath) {
+  install.write("nowVersion.txt", "1.05");
+  const fs::path game = install.path() / "Game_VN1" / "RPG_RT.exe";
+  fs::create_directories(game.parent_path());
+  fs::copy_file(testing::standInProgram(), game);
+  // Where an unquoted start would look first, at the blank in the folder name.
+  const fs::path decoy = install.path().parent_path() / testing::pathOf("ベルナラ.exe");
+  fs::copy_file(testing::standInProgram(), decoy, fs::copy_options::overwrite_existing);
+  const fs::path record = elsewhere.path() / "record.txt";
+  testing::setEnvironment("VELUNARA_STAND_IN_RECORD", testing::utf8Of(record));
+
+  const LauncherProcess launcher(install, elsewhere.path());
+  readyForKeys(launcher.waitShown(L"Velunara"));
+  pressKey(VK_RETURN);
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << "the launcher ends once the game has started";
+  ASSERT_TRUE(waitFor([&] { return testing::readRecord(record).count("show") > 0; }));
+  const testing::Record started = testing::readRecord(record);
+  fs::remove(decoy);
+  EXPECT_EQ(started.count("program"), 1U) << "the decoy must not run";
+  EXPECT_EQ(started.find("program")->second, testing::utf8Of(game));
+  EXPECT_EQ(started.find("commandLine")->second, narrow(quoted(game.wstring())));
+  EXPECT_EQ(started.find("show")->second, "2");
+  EXPECT_EQ(started.find("cwd")->second, testing::utf8Of(elsewhere.path()));
+}
+
+TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
+  install.write("nowVersion.txt", "1.05");
+  const LauncherProcess launcher(install, elsewhere.path());
+  HWND const window = launcher.waitShown(L"Velunara");
+  readyForKeys(window);
+  pressKey(VK_RETURN);
+  HWND const error = launcher.waitShown(L"ダメっすよ！");
+  ASSERT_NE(error, nullptr);
+  const std::wstring game = widen(appRelativePath(install.utf8(), kGameExecutable));
+  std::wstring expected = L"ゲームを起動できません！\r\n";
+  expected += game;
+  expected += L"\r\n";
+  EXPECT_EQ(messageText(error).rfind(expected, 0), 0U) << narrow(messageText(error));
+  EXPECT_NE(messageIcon(error), nullptr);
+  bringToFront(error);
+  pressKey(VK_RETURN);
+  launcher.waitGone(L"ダメっすよ！");
+  EXPECT_EQ(launcher.waitForExit(300), -1) << "the launcher stays open";
+  pressCloseBox(window);
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+}
+
+TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
+  const LauncherProcess launcher(install, elsewhere.path());
+  HWND const error = launcher.waitShown(L"ダメっすよ！");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(windowOf(launcher.id(), L"Velunara"), nullptr) << "the launcher window waits";
+  EXPECT_EQ(::GetWindow(error, GW_OWNER), nullptr);
+  bringToFront(error);
+  pressKey(VK_RETURN);
+  HWND const window = launcher.waitShown(L"Velunara");
+  EXPECT_TRUE(waitFor([&] { return focusOf(window) == controlOf(window, ControlId::cmdRun); }))
+      << "the focus starts on cmdRun";
+  pressCloseBox(window);
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+}
+
+// Sets the system DPI that programs started from now on see, and puts the
+// old one back.
+class SystemDpi {
+ public:
+  explicit SystemDpi(DWORD dpi) {
+    ::RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0,
+                      KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr);
+    DWORD size = sizeof saved_;
+    hadValue_ = ::RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr,
+                                   reinterpret_cast<BYTE*>(&saved_), &size) == ERROR_SUCCESS;
+    set(dpi);
+  }
+  SystemDpi(const SystemDpi&) = delete;
+  SystemDpi& operator=(const SystemDpi&) = delete;
+  ~SystemDpi() {
+    if (hadValue_) {
+      set(saved_);
+    } else {
+      ::RegDeleteValueW(key_, L"LogPixels");
+    }
+    ::RegCloseKey(key_);
+  }
+
+ private:
+  void set(DWORD dpi) {
+    ::RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi),
+                     sizeof dpi);
+  }
+  HKEY key_ = nullptr;
+  DWORD saved_ = 0;
+  bool hadValue_ = false;
+};
+
+TEST_F(LauncherEndToEnd, At144DpiTheWindowsScaleByHalfAgain) {
+  install.write("nowVersion.txt", "1.05");
+  const SystemDpi dpi(144);
+  const LauncherProcess launcher(install, elsewhere.path());
+  HWND const window = launcher.waitShown(L"Velunara");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(clientSize(window).cx, 620);
+  EXPECT_EQ(clientSize(window).cy, 611);
+  bringToFront(window);
+  clickOn(controlOf(window, ControlId::cmdManual));
+  HWND const manual = launcher.waitShown(L"マニュアル");
+  ASSERT_NE(manual, nullptr);
+  EXPECT_EQ(clientSize(manual).cx, 1143);
+  EXPECT_EQ(clientSize(manual).cy, 810);
+  EXPECT_FALSE(::IsWindowEnabled(window)) << "the launcher takes no input meanwhile";
+  pressCloseBox(manual);
+  launcher.waitGone(L"マニュアル");
+  EXPECT_TRUE(::IsWindowEnabled(window));
+  pressCloseBox(window);
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+}
+
+}  // namespace
+}  // namespace velunara
