@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "desktop_user_win32.h"
 #include "forms.h"
 #include "module1.h"
@@ -129,6 +131,48 @@ void expectLauncherControls(const FormWindow& window, int dpi) {
   }
 }
 
+// The pixels of a 32-bit top-down bitmap of `size` painted by `paint`.
+std::vector<BYTE> pixelsPaintedBy(SIZE size, const std::function<void(HDC)>& paint) {
+  HDC const screen = ::GetDC(nullptr);
+  const ScopedMemoryDc memory(screen);
+  ScopedGdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(screen, size.cx, size.cy));
+  ::ReleaseDC(nullptr, screen);
+  {
+    const ScopedSelectObject selected(memory.get(), bitmap.get());
+    paint(memory.get());
+  }
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = size.cx;
+  format.bmiHeader.biHeight = -size.cy;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  std::vector<BYTE> pixels(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy) * 4);
+  ::GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(size.cy), pixels.data(), &format,
+              DIB_RGB_COLORS);
+  return pixels;
+}
+
+// How far, on average per colour channel, Image1 on screen is from the
+// title picture stretched to its size.
+double differenceFromTitle(HWND picture, const TitlePicture& title) {
+  RECT place{};
+  ::GetClientRect(picture, &place);
+  const SIZE size{place.right, place.bottom};
+  const std::vector<BYTE> shown = pixelsPaintedBy(size, [&](HDC target) {
+    HDC const source = ::GetDC(picture);
+    ::BitBlt(target, 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
+    ::ReleaseDC(picture, source);
+  });
+  const std::vector<BYTE> expected =
+      pixelsPaintedBy(size, [&](HDC target) { title.draw(target, place); });
+  double total = 0;
+  for (std::size_t at = 0; at < shown.size(); ++at) {
+    if (at % 4 != 3) total += std::abs(shown[at] - expected[at]);
+  }
+  return total / (static_cast<double>(shown.size()) * 3 / 4);
+}
+
 TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
@@ -136,6 +180,10 @@ TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
     const FormWindow& window = *platform.mainWindow();
     expectFrame(window.window(), frmLaunLayout(), kStandardDpi);
     expectLauncherControls(window, kStandardDpi);
+    EXPECT_EQ(platform.art().title.size().cx, 320);
+    EXPECT_EQ(platform.art().title.size().cy, 240);
+    EXPECT_LT(differenceFromTitle(launcherControl(ControlId::Image1), platform.art().title), 2.0)
+        << "the title picture fills Image1";
     EXPECT_EQ(focused(), launcherControl(ControlId::cmdRun));
     // Tab order: Run, Manual, About, Quit, and round again.
     HWND control = launcherControl(ControlId::cmdRun);
