@@ -1,5 +1,9 @@
 #include "windows/browser_host.h"
 
+// clang-format off
+#include <mshtmhst.h>
+// clang-format on
+
 #include "windows/wide.h"
 
 namespace velunara {
@@ -10,10 +14,14 @@ namespace velunara {
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
 // What the control asks of its container. The window and the place are the
-// form's; there are no menus, toolbars or status bar to share.
+// form's; there are no menus, toolbars or status bar to share. As the HTML
+// engine's host it asks for one thing only: pages drawn at the window's
+// DPI, as the launcher's own window is. Everything else stays the engine's
+// default.
 class BrowserHost::Site final : public IOleClientSite,
                                 public IOleInPlaceSite,
-                                public IOleInPlaceFrame {
+                                public IOleInPlaceFrame,
+                                public IDocHostUIHandler {
  public:
   Site(HWND window, const RECT& place) : window_(window), place_(place) {}
   Site(const Site&) = delete;
@@ -32,6 +40,8 @@ class BrowserHost::Site final : public IOleClientSite,
       *out = static_cast<IOleInPlaceSite*>(this);
     } else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame) {
       *out = static_cast<IOleInPlaceFrame*>(this);
+    } else if (iid == IID_IDocHostUIHandler) {
+      *out = static_cast<IDocHostUIHandler*>(this);
     } else {
       *out = nullptr;
       return E_NOINTERFACE;
@@ -118,8 +128,54 @@ class BrowserHost::Site final : public IOleClientSite,
   HRESULT STDMETHODCALLTYPE SetMenu(HMENU, HOLEMENU, HWND) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE RemoveMenus(HMENU) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetStatusText(LPCOLESTR) override { return S_OK; }
+  // For the frame and the HTML host alike.
   HRESULT STDMETHODCALLTYPE EnableModeless(BOOL) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
+
+  // IDocHostUIHandler: S_FALSE everywhere means "do what you would do anyway".
+  HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override {
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override {
+    if (info == nullptr) return E_POINTER;
+    info->dwFlags = DOCHOSTUIFLAG_DPI_AWARE;
+    info->dwDoubleClick = DOCHOSTUIDBLCLK_DEFAULT;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*,
+                                   IOleInPlaceFrame*, IOleInPlaceUIWindow*) override {
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE HideUI() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE UpdateUI() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, const GUID*, DWORD) override {
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetOptionKeyPath(LPOLESTR* key, DWORD) override {
+    if (key != nullptr) *key = nullptr;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE GetDropTarget(IDropTarget*, IDropTarget** target) override {
+    if (target != nullptr) *target = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetExternal(IDispatch** external) override {
+    if (external != nullptr) *external = nullptr;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD, LPWSTR, LPWSTR* translated) override {
+    if (translated != nullptr) *translated = nullptr;
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject*, IDataObject** filtered) override {
+    if (filtered != nullptr) *filtered = nullptr;
+    return S_FALSE;
+  }
 
  private:
   ~Site() = default;  // only Release deletes
@@ -133,7 +189,7 @@ class BrowserHost::Site final : public IOleClientSite,
 #pragma GCC diagnostic pop
 
 BrowserHost::BrowserHost(HWND window, const RECT& place)
-    : window_(window), site_(new Site(window, place)) {
+    : window_(window), place_(place), site_(new Site(window, place)) {
   if (FAILED(::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                 object_.out()))) {
     return;
@@ -142,6 +198,7 @@ BrowserHost::BrowserHost(HWND window, const RECT& place)
   ::OleSetContainedObject(object_.get(), TRUE);
   RECT activeRect = place;
   if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, window, &activeRect))) {
+    object_->Close(OLECLOSE_NOSAVE);
     object_->SetClientSite(nullptr);
     object_.reset();
     return;
@@ -165,33 +222,30 @@ BrowserHost::~BrowserHost() {
 }
 
 void BrowserHost::navigate(const std::string& location) {
-  navigated_ = widen(location);
   if (!browser_) return;
-  const ScopedBstr url(navigated_);
+  const std::wstring path = widen(location);
+  const ScopedBstr url(path);
   browser_->Navigate(url.get(), nullptr, nullptr, nullptr, nullptr);
+  navigated_ = path;
 }
 
 void BrowserHost::place(const RECT& rect) {
+  place_ = rect;
   site_->setPlace(rect);
   if (inPlace_) inPlace_->SetObjectRects(&rect, &rect);
 }
 
 void BrowserHost::focus() {
   if (!object_) return;
-  RECT rect{};
-  if (HWND control = controlWindow()) {
-    ::GetWindowRect(control, &rect);
-    ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rect), 2);
-  }
+  RECT rect = place_;
   object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_, 0, window_, &rect);
 }
 
 bool BrowserHost::translateAccelerator(MSG& message) {
-  IOleInPlaceActiveObject* const active = site_->activeObject();
-  if (active == nullptr || message.message < WM_KEYFIRST || message.message > WM_KEYLAST) {
-    return false;
-  }
-  return active->TranslateAccelerator(&message) == S_OK;
+  if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+  // Held for the call: the control may let go of its active object meanwhile.
+  const auto active = ComPtr<IOleInPlaceActiveObject>::share(site_->activeObject());
+  return active && active->TranslateAccelerator(&message) == S_OK;
 }
 
 HWND BrowserHost::controlWindow() const {

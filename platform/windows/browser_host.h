@@ -39,13 +39,15 @@ class BrowserHost final : public Browser {
 
   // The control's own window, or nullptr when there is no control.
   [[nodiscard]] HWND controlWindow() const;
-  // The last location passed to Navigate, exactly as passed.
+  // The last location passed to the control's Navigate, exactly as passed;
+  // empty while there is no control or no call.
   [[nodiscard]] const std::wstring& navigated() const { return navigated_; }
 
  private:
   class Site;
 
   HWND window_;
+  RECT place_;
   Site* site_;  // reference-counted; we hold one reference
   ComPtr<IOleObject> object_;
   ComPtr<IOleInPlaceObject> inPlace_;

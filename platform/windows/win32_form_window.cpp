@@ -73,6 +73,7 @@ FormWindow::FormWindow(Form& form, const Art& art, HWND owner)
 }
 
 FormWindow::~FormWindow() {
+  enableOwner();
   if (window_ != nullptr) ::DestroyWindow(window_);
 }
 
@@ -158,6 +159,9 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       onClose();
       return 0;
+    case kDestroyLater:
+      ::DestroyWindow(window_);
+      return 0;
     case WM_DESTROY:
       onDestroy();
       return 0;
@@ -229,22 +233,32 @@ void FormWindow::layOut(UINT dpi, const POINT* origin) {
   HFONT const font = messageFont(dpi);
   for (const Control& control : controls_) {
     const PixelRect place = toPixels(control.layout->rect, dpiValue);
-    if (control.window != nullptr) {
+    if (control.layout->kind == ControlKind::Browser) {
+      if (browserHost_) browserHost_->place(rectOf(place));
+    } else {
       ::SetWindowPos(control.window, nullptr, place.x, place.y, place.width, place.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       ::SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    } else if (browserHost_) {
-      browserHost_->place(rectOf(place));
     }
   }
   font_.reset(font);  // the old font only now, once no control uses it
 }
 
-HWND FormWindow::firstInTabOrder() const {
+void FormWindow::focusFirst() {
   for (const Control& control : controls_) {
-    if (control.layout->tabIndex) return control.window;
+    if (!control.layout->tabIndex) continue;
+    if (control.layout->kind == ControlKind::Browser) {
+      if (browserHost_) browserHost_->focus();
+    } else {
+      ::SetFocus(control.window);
+    }
+    return;
   }
-  return nullptr;
+}
+
+void FormWindow::rememberFocus() {
+  HWND const focus = ::GetFocus();
+  if (focus != nullptr && window_ != nullptr && ::IsChild(window_, focus)) lastFocus_ = focus;
 }
 
 void FormWindow::onCommand(int id, int code) {
@@ -278,16 +292,11 @@ void FormWindow::onDrawItem(const DRAWITEMSTRUCT& item) {
 
 void FormWindow::onActivate(bool active) {
   if (!active) {
-    HWND const focus = ::GetFocus();
-    if (focus != nullptr && ::IsChild(window_, focus)) lastFocus_ = focus;
-    return;
-  }
-  if (lastFocus_ != nullptr && ::IsChild(window_, lastFocus_)) {
+    rememberFocus();
+  } else if (lastFocus_ != nullptr && ::IsChild(window_, lastFocus_)) {
     ::SetFocus(lastFocus_);
-  } else if (HWND const first = firstInTabOrder()) {
-    ::SetFocus(first);
-  } else if (browserHost_) {
-    browserHost_->focus();
+  } else {
+    focusFirst();
   }
 }
 
@@ -298,7 +307,8 @@ void FormWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
 
 void FormWindow::onClose() {
   enableOwner();
-  ::DestroyWindow(window_);
+  ::ShowWindow(window_, SW_HIDE);
+  ::PostMessageW(window_, kDestroyLater, 0, 0);
 }
 
 void FormWindow::onDestroy() {

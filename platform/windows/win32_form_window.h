@@ -36,6 +36,10 @@ class FormWindow final : public FormControls {
   void show(int showCommand = SW_SHOWNORMAL);
   // Keeps the owner disabled until this window closes.
   void disableOwnerWhileOpen();
+  // Notes which control has the focus, to give it back when the window is
+  // active again. Called before a modal window or message box disables this
+  // one: disabling takes the focus away first.
+  void rememberFocus();
   // Offers a queued message to the browser control and the dialog
   // manager; true when one of them used it.
   bool translate(MSG& message);
@@ -66,10 +70,15 @@ class FormWindow final : public FormControls {
   void onClose();
   void onDestroy();
 
+  // Posted by onClose: the window goes once the code that asked for it,
+  // perhaps the browser control's own, has returned.
+  static constexpr UINT kDestroyLater = WM_APP;
+
   // Sizes the window and places and scales its controls for `dpi`; the
   // window's top-left corner goes to `origin` when given.
   void layOut(UINT dpi, const POINT* origin = nullptr);
-  [[nodiscard]] HWND firstInTabOrder() const;
+  // Gives the focus to the first control in tab order.
+  void focusFirst();
   void enableOwner();
 
   Form& form_;

@@ -14,15 +14,19 @@ void Win32Platform::showMessage(const std::string& text, MessageStyle style,
 }
 
 void Win32Platform::showModal(Form& form) {
+  if (modal_ != nullptr) return;  // one at a time, whatever input was queued
   HWND const owner = main_ != nullptr ? main_->window() : nullptr;
-  FormWindow window(form, art_, owner);
-  form.load(window);
-  window.disableOwnerWhileOpen();
-  FormWindow* const outer = std::exchange(modal_, &window);
-  window.show();
-  waitUntilClosed(window);
-  modal_ = outer;
-  if (owner != nullptr) ::SetForegroundWindow(owner);
+  if (main_ != nullptr) main_->rememberFocus();
+  {
+    FormWindow window(form, art_, owner);
+    form.load(window);
+    window.disableOwnerWhileOpen();
+    modal_ = &window;
+    window.show();
+    waitUntilClosed(window);
+    modal_ = nullptr;
+  }  // gone, and the owner enabled again, whichever way the loop ended
+  if (owner != nullptr && ::IsWindow(owner)) ::SetForegroundWindow(owner);
 }
 
 int Win32Platform::run(Form& mainForm) {

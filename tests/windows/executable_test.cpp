@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "test_system.h"
@@ -90,8 +91,19 @@ TEST(Executable, CarriesOneIconOneManifestAndTheTitlePicture) {
   EXPECT_EQ(group[10] | (group[11] << 8), 1) << "planes";
   EXPECT_EQ(group[12] | (group[13] << 8), 8) << "bits a pixel: 256 colours";
 
-  EXPECT_EQ(resourcesOf(program, MAKEINTRESOURCEW(24)).size(), 1U)
-      << "one manifest";  // RT_MANIFEST
+  // One manifest, with the id Windows reads for a program, asking for visual
+  // styles and per-monitor DPI awareness.
+  const std::vector<ULONG_PTR> manifests =
+      resourcesOf(program, MAKEINTRESOURCEW(24));  // RT_MANIFEST
+  ASSERT_EQ(manifests.size(), 1U) << "one manifest";
+  EXPECT_EQ(manifests.front(), 1U) << "CREATEPROCESS_MANIFEST_RESOURCE_ID";
+  const BYTE* manifest = bytesOf(program, manifests.front(), MAKEINTRESOURCEW(24), &size);
+  ASSERT_NE(manifest, nullptr);
+  const std::string text(reinterpret_cast<const char*>(manifest), size);
+  for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                           ">PerMonitorV2, PerMonitor<", ">true/pm<", ">true</longPathAware>"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
 
   // A JPEG of 320 x 240: the frame header (SOF0) holds the size.
   const BYTE* jpeg = bytesOf(program, VELUNARA_TITLE_PICTURE, MAKEINTRESOURCEW(10), &size);
@@ -110,6 +122,13 @@ TEST(Executable, CarriesOneIconOneManifestAndTheTitlePicture) {
   }
   EXPECT_TRUE(framed) << "a baseline frame header";
   ::FreeLibrary(program);
+}
+
+// The test programs carry the same manifest, so the system reads it as it
+// reads the launcher's.
+TEST(Executable, ManifestMakesTheProgramPerMonitorDpiAware) {
+  EXPECT_EQ(::GetAwarenessFromDpiAwarenessContext(::GetThreadDpiAwarenessContext()),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
 }
 
 }  // namespace

@@ -147,7 +147,8 @@ std::vector<BYTE> pixelsPaintedBy(SIZE size, const std::function<void(HDC)>& pai
   format.bmiHeader.biHeight = -size.cy;
   format.bmiHeader.biPlanes = 1;
   format.bmiHeader.biBitCount = 32;
-  std::vector<BYTE> pixels(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy) * 4);
+  std::vector<BYTE> pixels(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy) *
+                           4);
   ::GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(size.cy), pixels.data(), &format,
               DIB_RGB_COLORS);
   return pixels;
@@ -239,7 +240,12 @@ TEST_F(WindowsTest, TabMovesTheFocusAndEnterOrSpacePressTheFocusedButton) {
             "focus moves on", [this, next] { return focused() == launcherControl(next); }, [] {});
   }
   script.then("Space on cmdAbout", [] { pressKey(VK_SPACE); })
-      .then("About shows", shown(kAbout), [] { pressKey(VK_RETURN); })
+      .then("About shows", shown(kAbout),
+            [&] {
+              EXPECT_EQ(::GetWindow(shownWindow(kAbout), GW_OWNER), platform.mainWindow()->window())
+                  << "over the launcher, which takes no input meanwhile";
+              pressKey(VK_RETURN);
+            })
       .then("About is dismissed", gone(kAbout), [] { pressKey(VK_TAB); })
       .then(
           "focus on cmdQuit", [this] { return focused() == launcherControl(ControlId::cmdQuit); },
