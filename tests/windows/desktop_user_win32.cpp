@@ -100,12 +100,19 @@ void pressKey(WORD virtualKey) {
 void clickOn(HWND window) {
   RECT place{};
   ::GetWindowRect(window, &place);
-  ::SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+  // The place travels with the button events themselves, so the click lands
+  // there whatever the pointer did meanwhile.
+  const auto normalised = [](LONG at, int metric) {
+    return static_cast<LONG>((static_cast<long long>(at) * 65535) /
+                             (::GetSystemMetrics(metric) - 1));
+  };
   INPUT down{};
   down.type = INPUT_MOUSE;
-  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  down.mi.dx = normalised((place.left + place.right) / 2, SM_CXSCREEN);
+  down.mi.dy = normalised((place.top + place.bottom) / 2, SM_CYSCREEN);
+  down.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
   INPUT up = down;
-  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  up.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
   sendInputs({down, up});
 }
 
