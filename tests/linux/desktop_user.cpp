@@ -15,8 +15,6 @@ namespace velunara::testing {
 
 namespace {
 
-constexpr gint64 kStepPatience = 15 * G_USEC_PER_SEC;
-
 Display* xDisplay(GtkWindow* window) {
   return GDK_DISPLAY_XDISPLAY(gtk_widget_get_display(GTK_WIDGET(window)));
 }
@@ -48,42 +46,18 @@ void watchMapping() {
 
 }  // namespace
 
-UserScript::UserScript() : timer_(g_timeout_add(10, onTick, this)) { watchMapping(); }
-
-UserScript::~UserScript() { g_source_remove(timer_); }
-
-UserScript& UserScript::then(std::string what, std::function<bool()> ready,
-                             std::function<void()> act) {
-  steps_.push_back({std::move(what), std::move(ready), std::move(act)});
-  return *this;
+UserScript::UserScript() {
+  watchMapping();
+  timer_ = g_timeout_add(
+      10,
+      [](gpointer self) {
+        static_cast<UserScript*>(self)->tick();
+        return gboolean{G_SOURCE_CONTINUE};
+      },
+      this);
 }
 
-UserScript& UserScript::then(std::string what, std::function<void()> act) {
-  return then(
-      std::move(what), [] { return true; }, std::move(act));
-}
-
-void UserScript::runToEnd() {
-  while (!finished() && !failed_) g_main_context_iteration(nullptr, TRUE);
-}
-
-gboolean UserScript::onTick(gpointer self) { return static_cast<UserScript*>(self)->tick(); }
-
-bool UserScript::tick() {
-  if (failed_ || finished()) return G_SOURCE_CONTINUE;
-  if (waitingSince_ == 0) waitingSince_ = g_get_monotonic_time();
-  Step& step = steps_[next_];
-  if (step.ready()) {
-    ++next_;  // first, so a step that opens a modal loop lets the next one run in it
-    waitingSince_ = 0;
-    step.act();
-  } else if (g_get_monotonic_time() - waitingSince_ > kStepPatience) {
-    failed_ = true;
-    ADD_FAILURE() << "gave up waiting: " << step.what;
-    closeAllWindows();
-  }
-  return G_SOURCE_CONTINUE;
-}
+UserScript::~UserScript() { g_source_remove(static_cast<guint>(timer_)); }
 
 GtkWindow* shownWindow(std::string_view title) {
   GtkWindow* found = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-// Driving GTK windows in this process as a user would: a script of steps,
-// each waiting for what the user would wait to see and then acting, with
-// real keyboard and mouse input through the X server (xdotool).
+// Driving GTK windows in this process as a user would: the user's script
+// (user_script.h) runs from a GLib timer, and input is real keyboard and
+// mouse input through the X server (xdotool).
 
 #include <gtk/gtk.h>
 
@@ -10,49 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "user_script.h"
+
 namespace velunara::testing {
-
-// Steps run in order from the main loop, whichever loop is running it (the
-// launcher's, a modal window's or a message box's). A step that waits too
-// long fails the test and closes every window, so every loop ends.
-class UserScript {
- public:
-  UserScript();
-  UserScript(const UserScript&) = delete;
-  UserScript& operator=(const UserScript&) = delete;
-  ~UserScript();
-
-  // Waits until `ready` holds, then runs `act`.
-  UserScript& then(std::string what, std::function<bool()> ready, std::function<void()> act);
-  // Runs `act` as soon as the step before it is done.
-  UserScript& then(std::string what, std::function<void()> act);
-
-  [[nodiscard]] bool finished() const { return next_ == steps_.size(); }
-  // Runs the main loop until the script has finished or failed.
-  void runToEnd();
-
- private:
-  struct Step {
-    std::string what;
-    std::function<bool()> ready;
-    std::function<void()> act;
-  };
-  static gboolean onTick(gpointer self);
-  bool tick();
-
-  std::vector<Step> steps_;
-  std::size_t next_ = 0;
-  gint64 waitingSince_ = 0;
-  bool failed_ = false;
-  guint timer_ = 0;
-};
 
 // The visible toplevel window with this title, or nullptr.
 GtkWindow* shownWindow(std::string_view title);
 // The widget named `name` (gtk_widget_set_name) inside the window, or nullptr.
 GtkWidget* findWidget(GtkWindow* window, std::string_view name);
-// Closes every toplevel, as the close box would.
-void closeAllWindows();
 // Closes the window as its close box does (the window manager's request).
 void pressCloseBox(GtkWindow* window);
 

@@ -9,6 +9,7 @@
 #include "linux/gtk_platform.h"
 #include "message_dialog.h"
 #include "module1.h"
+#include "test_platform.h"
 #include "test_system.h"
 
 namespace velunara {
@@ -30,29 +31,7 @@ using testing::UserScript;
 constexpr std::string_view kLauncher = "Velunara";
 constexpr std::string_view kManual = "マニュアル";
 
-// The real window services with the install folder and the processes kept
-// in the test's hands; endProgram closes every window, as ending would.
-class TestPlatform final : public GtkPlatform {
- public:
-  std::string folder;
-  std::vector<std::string> started;
-  std::vector<std::string> messageTitles;
-  int ended = 0;
-
-  std::string executableFolder() override { return folder; }
-  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
-    messageTitles.push_back(title);
-    GtkPlatform::showMessage(text, style, title);
-  }
-  ProcessStart startProcess(const std::string& path, ShowState /*show*/) override {
-    started.push_back(path);
-    return {42, {}};
-  }
-  void endProgram() override {
-    ++ended;
-    testing::closeAllWindows();
-  }
-};
+using TestPlatform = testing::TestPlatform<GtkPlatform>;
 
 class WindowsTest : public ::testing::Test {
  protected:

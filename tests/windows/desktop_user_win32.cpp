@@ -6,8 +6,7 @@ namespace velunara::testing {
 
 namespace {
 
-constexpr ULONGLONG kStepPatience = 15000;  // milliseconds
-UserScript* running = nullptr;              // the timer procedure has no user data
+UserScript* running = nullptr;  // the timer procedure has no user data
 
 std::wstring classOf(HWND window) {
   wchar_t name[64] = {};
@@ -34,41 +33,16 @@ void sendInputs(std::vector<INPUT> inputs) {
 
 }  // namespace
 
-UserScript::UserScript() : timer_(::SetTimer(nullptr, 0, 10, onTick)) { running = this; }
+UserScript::UserScript() {
+  running = this;
+  timer_ = ::SetTimer(nullptr, 0, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (running != nullptr) running->tick();
+  });
+}
 
 UserScript::~UserScript() {
   ::KillTimer(nullptr, timer_);
   running = nullptr;
-}
-
-UserScript& UserScript::then(std::string what, std::function<bool()> ready,
-                             std::function<void()> act) {
-  steps_.push_back({std::move(what), std::move(ready), std::move(act)});
-  return *this;
-}
-
-UserScript& UserScript::then(std::string what, std::function<void()> act) {
-  return then(
-      std::move(what), [] { return true; }, std::move(act));
-}
-
-void CALLBACK UserScript::onTick(HWND, UINT, UINT_PTR, DWORD) {
-  if (running != nullptr) running->tick();
-}
-
-void UserScript::tick() {
-  if (failed_ || finished()) return;
-  if (waitingSince_ == 0) waitingSince_ = ::GetTickCount64();
-  Step& step = steps_[next_];
-  if (step.ready()) {
-    ++next_;  // first, so a step that opens a modal loop lets the next one run in it
-    waitingSince_ = 0;
-    step.act();
-  } else if (::GetTickCount64() - waitingSince_ > kStepPatience) {
-    failed_ = true;
-    ADD_FAILURE() << "gave up waiting: " << step.what;
-    closeThreadWindows();
-  }
 }
 
 HWND shownWindow(const std::wstring& caption) {
@@ -76,7 +50,7 @@ HWND shownWindow(const std::wstring& caption) {
   return window != nullptr && ::IsWindowVisible(window) ? window : nullptr;
 }
 
-void closeThreadWindows() {
+void closeAllWindows() {
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
       [](HWND window, LPARAM) {

@@ -8,6 +8,7 @@
 #include "desktop_user_win32.h"
 #include "forms.h"
 #include "module1.h"
+#include "test_platform.h"
 #include "test_system.h"
 #include "windows/scoped_com.h"
 #include "windows/wide.h"
@@ -35,29 +36,7 @@ const std::wstring kManual = L"マニュアル";
 const std::wstring kAbout = L"このゲームは";
 const std::wstring kError = L"ダメっすよ！";
 
-// The real window services with the install folder and the processes kept
-// in the test's hands; endProgram closes every window, as ending would.
-class TestPlatform final : public Win32Platform {
- public:
-  std::string folder;
-  std::vector<std::string> started;
-  std::vector<std::string> messageTitles;
-  int ended = 0;
-
-  std::string executableFolder() override { return folder; }
-  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
-    messageTitles.push_back(title);
-    Win32Platform::showMessage(text, style, title);
-  }
-  ProcessStart startProcess(const std::string& path, ShowState /*show*/) override {
-    started.push_back(path);
-    return {42, {}};
-  }
-  void endProgram() override {
-    ++ended;
-    testing::closeThreadWindows();
-  }
-};
+using TestPlatform = testing::TestPlatform<Win32Platform>;
 
 class WindowsTest : public ::testing::Test {
  protected:

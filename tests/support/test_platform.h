@@ -1,0 +1,38 @@
+#pragma once
+// A toolkit's real window services for the window tests, with the install
+// folder and the processes kept in the test's hands: the game is never
+// started, and endProgram closes every window, as ending would, so the
+// main loop returns.
+
+#include <string>
+#include <vector>
+
+#include "platform_services.h"
+#include "user_script.h"
+
+namespace velunara::testing {
+
+template <typename Platform>
+class TestPlatform final : public Platform {
+ public:
+  std::string folder;                      // what executableFolder answers
+  std::vector<std::string> started;        // startProcess's paths
+  std::vector<std::string> messageTitles;  // every message box, in order
+  int ended = 0;                           // endProgram calls
+
+  std::string executableFolder() override { return folder; }
+  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
+    messageTitles.push_back(title);
+    Platform::showMessage(text, style, title);
+  }
+  ProcessStart startProcess(const std::string& path, ShowState /*show*/) override {
+    started.push_back(path);
+    return {42, {}};
+  }
+  void endProgram() override {
+    ++ended;
+    closeAllWindows();
+  }
+};
+
+}  // namespace velunara::testing
