@@ -41,9 +41,9 @@ void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
                               const std::string& title) {
   const bool stop = style == MessageStyle::Stop;
   // Over the launcher window once it shows; before that, on its own.
-  GtkWindow* const parent = main_ != nullptr && gtk_widget_get_visible(GTK_WIDGET(main_->window()))
-                                ? main_->window()
-                                : nullptr;
+  const bool mainShows =
+      main_ != nullptr && main_->isOpen() && gtk_widget_get_visible(GTK_WIDGET(main_->window()));
+  GtkWindow* const parent = mainShows ? main_->window() : nullptr;
   GtkWidget* const dialog =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, stop ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
                              GTK_BUTTONS_OK, "%s", linesForGtk(text).c_str());

@@ -7,8 +7,11 @@ namespace velunara {
 void Win32Platform::showMessage(const std::string& text, MessageStyle style,
                                 const std::string& title) {
   // Over the launcher window once it shows; before that, on its own.
-  HWND const owner =
-      main_ != nullptr && ::IsWindowVisible(main_->window()) ? main_->window() : nullptr;
+  HWND const owner = main_ != nullptr && main_->isOpen() && ::IsWindowVisible(main_->window())
+                         ? main_->window()
+                         : nullptr;
+  // The box disables its owner, which takes the focus away first.
+  if (owner != nullptr) main_->rememberFocus();
   // The style values are the message box's own icon flags.
   ::MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), MB_OK | static_cast<UINT>(style));
 }
