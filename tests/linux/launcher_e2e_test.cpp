@@ -132,18 +132,18 @@ class LauncherProcess {
     return -1;
   }
 
-  bool running() {
+  // Reaps the launcher once it has ended, keeping its exit status.
+  [[nodiscard]] bool running() const {
     if (ended_ || pid_ == 0) return false;
     ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
     return !ended_;
   }
-  bool running() const { return const_cast<LauncherProcess*>(this)->running(); }
 
  private:
   fs::path record_;
   GPid pid_ = 0;
-  int status_ = 0;
-  bool ended_ = false;
+  mutable int status_ = 0;
+  mutable bool ended_ = false;
 };
 
 void focus(const Shown& window) { xdotool({"windowfocus", "--sync", window.at("xid")}); }
