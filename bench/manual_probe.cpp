@@ -1,0 +1,74 @@
+// A GTK module the manual benchmark loads (GTK_MODULES) into the launcher
+// and into its peer alike, so both are timed by the same code: once the
+// first window has been on screen for a moment, it clicks the button named
+// by VELUNARA_BENCH_CLICK, and when a web view has finished loading its
+// page it writes the milliseconds since that click to the file named by
+// VELUNARA_BENCH_RESULT.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr guint kSettleMs = 500;  // let the first window finish drawing
+gint64 clickedAt = 0;
+
+GtkWidget* findNamed(GtkWidget* widget, const char* name) {
+  if (g_strcmp0(gtk_widget_get_name(widget), name) == 0) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* const children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* at = children; at != nullptr && found == nullptr; at = at->next) {
+    found = findNamed(static_cast<GtkWidget*>(at->data), name);
+  }
+  g_list_free(children);
+  return found;
+}
+
+gboolean clickOnce(gpointer window) {
+  GtkWidget* const button =
+      findNamed(static_cast<GtkWidget*>(window), g_getenv("VELUNARA_BENCH_CLICK"));
+  if (button == nullptr || !GTK_IS_BUTTON(button)) {
+    g_printerr("manual probe: no button named %s\n", g_getenv("VELUNARA_BENCH_CLICK"));
+    return G_SOURCE_REMOVE;
+  }
+  clickedAt = g_get_monotonic_time();
+  gtk_button_clicked(GTK_BUTTON(button));  // returns only when a modal window closes
+  return G_SOURCE_REMOVE;
+}
+
+void onLoadChanged(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer /*data*/) {
+  if (event != WEBKIT_LOAD_FINISHED || clickedAt == 0) return;
+  const double ms = static_cast<double>(g_get_monotonic_time() - clickedAt) / 1000.0;
+  clickedAt = 0;
+  if (FILE* const file = std::fopen(g_getenv("VELUNARA_BENCH_RESULT"), "w")) {
+    std::fprintf(file, "%.1f\n", ms);
+    std::fclose(file);
+  }
+}
+
+gboolean onMap(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* values,
+               gpointer /*data*/) {
+  static bool clickScheduled = false;
+  auto* const widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
+  if (WEBKIT_IS_WEB_VIEW(widget)) {
+    g_signal_connect(widget, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+  } else if (GTK_IS_WINDOW(widget) && !clickScheduled) {
+    clickScheduled = true;
+    g_timeout_add(kSettleMs, clickOnce, widget);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void gtk_module_init(gint* /*argc*/, gchar*** /*argv*/) {
+  if (g_getenv("VELUNARA_BENCH_CLICK") == nullptr || g_getenv("VELUNARA_BENCH_RESULT") == nullptr) {
+    return;
+  }
+  // The widget class is not made yet when modules load.
+  g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
+  g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, onMap, nullptr, nullptr);
+}

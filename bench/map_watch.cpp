@@ -1,0 +1,218 @@
+// Starts a program and reports how long it takes until its first window is
+// mapped on the X server, watched from outside as a window manager would
+// see it; optionally waits for a result file, lets the program settle and
+// adds up the proportional set size of its whole process tree. Then ends
+// the tree. One run per call; the bench driver repeats and compares.
+//
+//   velunara_bench_map_watch [--wait-file PATH] [--after-map COMMAND]
+//                            [--settle MS] [--pss] -- PROGRAM [ARG...]
+//
+// Prints key=value lines: map_ms, result (the wait file's first line),
+// pss_kib, processes.
+
+#include <X11/Xlib.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kGiveUpAfter = std::chrono::seconds(30);
+
+struct Options {
+  std::string waitFile;
+  std::string afterMap;
+  int settleMs = 0;
+  bool pss = false;
+  std::vector<char*> program;
+};
+
+[[noreturn]] void usage() {
+  std::fprintf(stderr,
+               "usage: velunara_bench_map_watch [--wait-file PATH] [--after-map COMMAND]\n"
+               "         [--settle MS] [--pss] -- PROGRAM [ARG...]\n");
+  std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+  Options options;
+  int at = 1;
+  for (; at < argc && std::strcmp(argv[at], "--") != 0; ++at) {
+    const std::string name = argv[at];
+    const bool hasValue = at + 1 < argc;
+    if (name == "--wait-file" && hasValue) {
+      options.waitFile = argv[++at];
+    } else if (name == "--after-map" && hasValue) {
+      options.afterMap = argv[++at];
+    } else if (name == "--settle" && hasValue) {
+      options.settleMs = std::atoi(argv[++at]);
+    } else if (name == "--pss") {
+      options.pss = true;
+    } else {
+      usage();
+    }
+  }
+  for (++at; at < argc; ++at) options.program.push_back(argv[at]);
+  if (options.program.empty()) usage();
+  options.program.push_back(nullptr);
+  return options;
+}
+
+double millisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Waits for the first ordinary (not override-redirect) toplevel window to be
+// mapped. Menus and tooltips are override-redirect; a frame of a window
+// manager would count, but the bench runs without one.
+bool waitForMap(Display* display, Clock::time_point deadline) {
+  const int fd = ConnectionNumber(display);
+  while (Clock::now() < deadline) {
+    while (XPending(display) > 0) {
+      XEvent event{};
+      XNextEvent(display, &event);
+      if (event.type == MapNotify && event.xmap.override_redirect == False) return true;
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval wait{0, 20000};
+    select(fd + 1, &readable, nullptr, nullptr, &wait);
+  }
+  return false;
+}
+
+std::optional<std::string> waitForFile(const std::string& path, Clock::time_point deadline) {
+  while (Clock::now() < deadline) {
+    std::ifstream file(path);
+    std::string line;
+    if (file && std::getline(file, line) && !line.empty()) return line;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return std::nullopt;
+}
+
+// Every process below `root`, and `root` itself, from /proc.
+std::vector<pid_t> processTree(pid_t root) {
+  std::multimap<pid_t, pid_t> children;
+  if (DIR* proc = opendir("/proc")) {
+    while (const dirent* entry = readdir(proc)) {
+      const pid_t pid = std::atoi(entry->d_name);
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+      std::string text;
+      std::getline(stat, text);
+      // The command name is in parentheses and may hold spaces.
+      const std::size_t close = text.rfind(')');
+      if (close == std::string::npos) continue;
+      char state = 0;
+      int parent = 0;
+      if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2) {
+        children.emplace(parent, pid);
+      }
+    }
+    closedir(proc);
+  }
+  std::vector<pid_t> tree{root};
+  for (std::size_t at = 0; at < tree.size(); ++at) {
+    const auto [first, last] = children.equal_range(tree[at]);
+    for (auto it = first; it != last; ++it) tree.push_back(it->second);
+  }
+  return tree;
+}
+
+long pssKib(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string key;
+  long value = 0;
+  while (rollup >> key) {
+    if (key == "Pss:" && rollup >> value) return value;
+    rollup.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+void endTree(pid_t root) {
+  const std::vector<pid_t> tree = processTree(root);
+  for (const pid_t pid : tree) kill(pid, SIGTERM);
+  for (int tries = 0; tries < 100; ++tries) {
+    if (waitpid(root, nullptr, WNOHANG) == root) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (const pid_t pid : tree) kill(pid, SIGKILL);
+  waitpid(root, nullptr, WNOHANG);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = parse(argc, argv);
+  Display* const display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "map_watch: cannot open the display\n");
+    return 1;
+  }
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+  if (!options.waitFile.empty()) std::remove(options.waitFile.c_str());
+
+  const Clock::time_point start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    setpgid(0, 0);
+    close(ConnectionNumber(display));
+    execvp(options.program[0], options.program.data());
+    std::perror("map_watch: exec");
+    _exit(127);
+  }
+  const Clock::time_point deadline = start + kGiveUpAfter;
+  int status = 0;
+  if (!waitForMap(display, deadline)) {
+    std::fprintf(stderr, "map_watch: no window was mapped\n");
+    endTree(child);
+    return 1;
+  }
+  std::printf("map_ms=%.1f\n", millisecondsSince(start));
+  std::fflush(stdout);
+
+  if (!options.afterMap.empty() && std::system(options.afterMap.c_str()) != 0) {
+    std::fprintf(stderr, "map_watch: the after-map command failed\n");
+  }
+  if (!options.waitFile.empty()) {
+    const std::optional<std::string> result = waitForFile(options.waitFile, deadline);
+    if (!result) {
+      std::fprintf(stderr, "map_watch: no result in %s\n", options.waitFile.c_str());
+      endTree(child);
+      return 1;
+    }
+    std::printf("result=%s\n", result->c_str());
+  }
+  if (options.settleMs > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.settleMs));
+  if (options.pss) {
+    long total = 0;
+    const std::vector<pid_t> tree = processTree(child);
+    for (const pid_t pid : tree) total += pssKib(pid);
+    std::printf("pss_kib=%ld\nprocesses=%zu\n", total, tree.size());
+  }
+  if (waitpid(child, &status, WNOHANG) == child) {
+    std::fprintf(stderr, "map_watch: the program ended early\n");
+    return 1;
+  }
+  endTree(child);
+  XCloseDisplay(display);
+  return 0;
+}
