@@ -1,11 +1,10 @@
 #include "linux/gtk_form_window.h"
 
-#include <webkit2/webkit2.h>
-
 #include <algorithm>
 #include <limits>
 
 #include "linux/linux_path.h"
+#include "linux/webkit_library.h"
 
 namespace velunara {
 
@@ -28,16 +27,26 @@ GtkCssProvider* buttonStyle() {
   return provider;
 }
 
+// The one web context of every manual opening. Ephemeral: the launcher
+// keeps no cache, cookies or site data on disk, since it writes nothing.
+WebKitWebContext* webContext(const WebKitLibrary& webKit) {
+  static const GObjectPtr<WebKitWebContext> context =
+      GObjectPtr<WebKitWebContext>::adopt(webKit.webContextNewEphemeral());
+  return context.get();
+}
+
 }  // namespace
 
 // webManual on WebKitGTK. The location is a plain path, which becomes a
 // file URI through GLib's converter, so no character in it can be taken for
-// URI syntax.
+// URI syntax. Without WebKit (warned about when loading it) the control is
+// left blank and navigation does nothing.
 class FormWindow::WebViewBrowser final : public Browser {
  public:
-  explicit WebViewBrowser(WebKitWebView* view) : view_(view) {}
+  WebViewBrowser(const WebKitLibrary* webKit, WebKitWebView* view) : webKit_(webKit), view_(view) {}
 
   void navigate(const std::string& location) override {
+    if (webKit_ == nullptr) return;
     GErrorPtr error;
     const GCharPtr uri(g_filename_to_uri(linuxPath(location).c_str(), nullptr, GErrorOut(error)));
     if (!uri) {
@@ -45,10 +54,11 @@ class FormWindow::WebViewBrowser final : public Browser {
       g_warning("cannot show %s: %s", location.c_str(), error->message);
       return;
     }
-    webkit_web_view_load_uri(view_, uri.get());
+    webKit_->webViewLoadUri(view_, uri.get());
   }
 
  private:
+  const WebKitLibrary* webKit_;
   WebKitWebView* view_;
 };
 
@@ -100,10 +110,19 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
                         GINT_TO_POINTER(static_cast<int>(layout.id)));
       g_signal_connect(control.widget, "clicked", G_CALLBACK(onClicked), this);
       break;
-    case ControlKind::Browser:
-      control.widget = webkit_web_view_new();
-      control.browser = std::make_unique<WebViewBrowser>(WEBKIT_WEB_VIEW(control.widget));
+    case ControlKind::Browser: {
+      const WebKitLibrary* const webKit = webKitLibrary();
+      WebKitWebView* view = nullptr;
+      if (webKit != nullptr) {
+        // A plain C cast: the checking cast would call into WebKit directly.
+        view = reinterpret_cast<WebKitWebView*>(webKit->webViewNewWithContext(webContext(*webKit)));
+        control.widget = GTK_WIDGET(view);
+      } else {
+        control.widget = gtk_drawing_area_new();
+      }
+      control.browser = std::make_unique<WebViewBrowser>(webKit, view);
       break;
+    }
   }
   return control.widget;
 }

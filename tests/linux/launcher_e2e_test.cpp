@@ -201,16 +201,15 @@ TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameAndTheLauncherEnds) {
   focus(launcher.waitShown("Velunara"));
   press("Return");
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
-  ASSERT_TRUE(testing::waitFor([&] { return fs::exists(started); }));
-  std::ifstream record(started);
-  const std::string text{std::istreambuf_iterator<char>(record), {}};
-  EXPECT_NE(
-      text.find("program=" + testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe") + "\n"),
-      std::string::npos)
-      << text;
-  EXPECT_NE(text.find("cwd=" + testing::utf8Of(elsewhere.path()) + "\n"), std::string::npos)
-      << text;
-  EXPECT_NE(text.find("arguments=0\n"), std::string::npos) << text;
+  // The stand-in makes its record before it writes to it: wait for the
+  // last line.
+  ASSERT_TRUE(
+      testing::waitFor([&] { return testing::readRecord(started).count("arguments") > 0; }));
+  const testing::Record record = testing::readRecord(started);
+  EXPECT_EQ(record.find("program")->second,
+            testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe"));
+  EXPECT_EQ(record.find("cwd")->second, testing::utf8Of(elsewhere.path()));
+  EXPECT_EQ(record.find("arguments")->second, "0");
 }
 
 TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
