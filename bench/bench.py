@@ -83,7 +83,7 @@ def main():
     chromium = ["chromium", "--no-sandbox", f"--user-data-dir={chromium_profile}",
                 "--no-first-run", "--no-default-browser-check", "--window-size=413,407"]
     probe = {
-        "GTK_MODULES": str(args.linux_build / "libvelunara_bench_manual_probe.so"),
+        "GTK_MODULES": str(args.linux_build / "libvelunara_bench_probe.so"),
         "VELUNARA_BENCH_CLICK": "cmdManual",
         "VELUNARA_BENCH_RESULT": str(bench.result_file),
     }

@@ -1,14 +1,19 @@
-// A GTK module the manual benchmark loads (GTK_MODULES) into the launcher
-// and into its peer alike, so both are timed by the same code: once the
-// first window has been on screen for a moment, it clicks the button named
-// by VELUNARA_BENCH_CLICK, and when a web view has finished loading its
-// page it writes the milliseconds since that click to the file named by
-// VELUNARA_BENCH_RESULT.
+// A GTK module the benchmarks load (GTK_MODULES) into the launcher and
+// into its peers alike, so both are measured by the same code:
+// - With VELUNARA_BENCH_CLICK and VELUNARA_BENCH_RESULT: once the first
+//   window has been on screen for a moment, it clicks the button so named,
+//   and when a web view has finished loading its page it writes the
+//   milliseconds since that click to the result file.
+// - With VELUNARA_BENCH_EXIT_ON_MAP: the program ends as its first window
+//   is mapped, so a profiler sees exactly the work done before it.
+// It does not link WebKit (only its declarations are used), so it loads
+// nothing into the program the program would not load itself.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -53,7 +58,12 @@ gboolean onMap(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* v
                gpointer /*data*/) {
   static bool clickScheduled = false;
   auto* const widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
-  if (WEBKIT_IS_WEB_VIEW(widget)) {
+  if (g_getenv("VELUNARA_BENCH_EXIT_ON_MAP") != nullptr && GTK_IS_WINDOW(widget)) {
+    std::exit(0);
+  }
+  // By name: linking WebKit here would load it into the launcher at start.
+  const GType webView = g_type_from_name("WebKitWebView");
+  if (webView != 0 && G_TYPE_CHECK_INSTANCE_TYPE(widget, webView)) {
     g_signal_connect(widget, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
   } else if (GTK_IS_WINDOW(widget) && !clickScheduled) {
     clickScheduled = true;
@@ -65,9 +75,9 @@ gboolean onMap(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* v
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void gtk_module_init(gint* /*argc*/, gchar*** /*argv*/) {
-  if (g_getenv("VELUNARA_BENCH_CLICK") == nullptr || g_getenv("VELUNARA_BENCH_RESULT") == nullptr) {
-    return;
-  }
+  const bool click =
+      g_getenv("VELUNARA_BENCH_CLICK") != nullptr && g_getenv("VELUNARA_BENCH_RESULT") != nullptr;
+  if (!click && g_getenv("VELUNARA_BENCH_EXIT_ON_MAP") == nullptr) return;
   // The widget class is not made yet when modules load.
   g_type_class_unref(g_type_class_ref(GTK_TYPE_WIDGET));
   g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, onMap, nullptr, nullptr);
