@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   File whole{content};
   const std::optional<std::string> item = readFirstItem(whole);
 
-  const bool onlyAMark = content == "\xEF\xBB\xBF" || content == "\xFF\xFE" || content == "\xFE\xFF";
+  const bool onlyAMark =
+      content == "\xEF\xBB\xBF" || content == "\xFF\xFE" || content == "\xFE\xFF";
   check(item.has_value() == !(content.empty() || onlyAMark),
         "nothing came back for a file with text, or something for one without");
   if (item) {
