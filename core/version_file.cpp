@@ -48,10 +48,26 @@ std::size_t findLineEnd(std::string_view bytes, std::size_t from, Encoding encod
   return std::string_view::npos;
 }
 
-std::string decodeLine(std::string_view line, Encoding encoding, const LegacyToUtf8& legacyToUtf8) {
+// `line` less a UTF-8 character that the line limit cut short at its end.
+std::string_view withoutCutCharacter(std::string_view line) {
+  const std::size_t lookBack = std::min<std::size_t>(3, line.size());
+  for (std::size_t back = 1; back <= lookBack; ++back) {
+    const auto byte = static_cast<unsigned char>(line[line.size() - back]);
+    if ((byte & 0xC0U) == 0x80U) continue;  // a continuation byte: look further back
+    const std::size_t length = byte >= 0xF0U ? 4 : byte >= 0xE0U ? 3 : byte >= 0xC0U ? 2 : 1;
+    return length > back ? line.substr(0, line.size() - back) : line;
+  }
+  return line;
+}
+
+// `cut`: the line goes on past the limit, so its last character may be
+// incomplete through no fault of the file's.
+std::string decodeLine(std::string_view line, bool cut, Encoding encoding,
+                       const LegacyToUtf8& legacyToUtf8) {
+  const std::string_view whole = cut ? withoutCutCharacter(line) : line;
   switch (encoding) {
     case Encoding::Utf8:
-      return toValidUtf8(line);
+      return toValidUtf8(whole);
     case Encoding::Utf16Le:
     case Encoding::Utf16Be: {
       std::u16string units;
@@ -64,7 +80,8 @@ std::string decodeLine(std::string_view line, Encoding encoding, const LegacyToU
     case Encoding::Unmarked:
       break;
   }
-  return isValidUtf8(line) ? std::string(line) : legacyToUtf8(line);
+  // A long UTF-8 line cut inside a character is still UTF-8, not Shift_JIS.
+  return isValidUtf8(whole) ? std::string(whole) : legacyToUtf8(line);
 }
 
 }  // namespace
@@ -89,10 +106,11 @@ std::optional<std::string> readFirstItemFrom(const ReadBytes& read,
   const ByteOrderMark mark = byteOrderMark(bytes);
   const std::size_t lineLimit = mark.size + kLongestFirstLine;
 
-  // Read chunk by chunk until the first line is whole or long enough.
+  // Read chunk by chunk until the first line is whole or runs past the
+  // limit: a byte beyond it tells whether the line was cut there.
   std::size_t searched = mark.size;
   std::size_t lineEnd = findLineEnd(bytes, searched, mark.encoding);
-  while (lineEnd == std::string_view::npos && !atEnd && bytes.size() < lineLimit) {
+  while (lineEnd == std::string_view::npos && !atEnd && bytes.size() <= lineLimit) {
     // Resume at a code unit boundary so UTF-16 stays aligned.
     searched = bytes.size() - (bytes.size() - mark.size) % (isUtf16(mark.encoding) ? 2 : 1);
     if (!readMore()) return std::nullopt;
@@ -102,7 +120,8 @@ std::optional<std::string> readFirstItemFrom(const ReadBytes& read,
 
   const std::string_view line =
       std::string_view(bytes).substr(mark.size, std::min(lineEnd, lineLimit) - mark.size);
-  std::string text = decodeLine(line, mark.encoding, legacyToUtf8);
+  const bool cut = std::min(lineEnd, bytes.size()) > lineLimit;
+  std::string text = decodeLine(line, cut, mark.encoding, legacyToUtf8);
   for (std::size_t nul = text.find('\0'); nul != std::string::npos; nul = text.find('\0', nul)) {
     text.replace(nul, 1, kReplacementCharacter);
   }

@@ -68,6 +68,34 @@ TEST(ReadFirstItem, CountsOnlyTheStartOfAnEndlessFirstLine) {
   EXPECT_LE(endless.served, kLongestFirstLine + 4096);
 }
 
+// The limit may fall inside a character of a long UTF-8 line: that
+// character is left out, and the line stays UTF-8 rather than being taken
+// for Shift_JIS. An incomplete character the file itself ends its line
+// with still makes it Shift_JIS.
+TEST(ReadFirstItem, DropsTheCharacterTheLimitCutsFromALongUtf8Line) {
+  std::string line;
+  while (line.size() <= kLongestFirstLine) line += "長";  // three bytes each
+  const std::string kept = line.substr(0, kLongestFirstLine - kLongestFirstLine % 3);
+  ASSERT_NE(kept.size(), kLongestFirstLine) << "the limit must fall inside a character";
+
+  struct Case {
+    std::string_view name;
+    std::string content;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"unmarked", line + "\n", kept},
+      {"UTF-8 mark", "\xEF\xBB\xBF" + line, kept},
+      {"cut short by the file", kept + "\xE9\n", "legacy:" + kept + "\xE9"},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t step : {std::size_t{4096}, std::size_t{7}}) {
+      FakeFile file{c.content, step};
+      EXPECT_EQ(read(file), c.expected) << c.name << ", reads of " << step;
+    }
+  }
+}
+
 TEST(ReadFirstItem, ReplacesNulSoTheTextIsNotCutShort) {
   FakeFile file{
       std::string("1\0"

@@ -45,7 +45,9 @@ class LauncherProcess {
     std::vector<std::string> environment{
         "GTK_MODULES=" + besideTests("libvelunara_gtk_probe.so").string(),
         "VELUNARA_PROBE_RECORD=" + probeRecord.string(), "NO_AT_BRIDGE=1"};
-    for (const char* name : {"DISPLAY", "PATH", "HOME", "LANG", "XDG_RUNTIME_DIR"}) {
+    // The sanitizers' settings too, when the launcher was built with them.
+    for (const char* name : {"DISPLAY", "PATH", "HOME", "LANG", "XDG_RUNTIME_DIR", "ASAN_OPTIONS",
+                             "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name))
         environment.push_back(std::string(name) + "=" + value);
     }

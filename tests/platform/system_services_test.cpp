@@ -5,13 +5,31 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 
+#include "launcher.h"
 #include "module1.h"
+#include "recording_platform.h"
 #include "test_system.h"
+#include "utf.h"
+#include "version_file.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <thread>
+
+#include "linux/scoped_posix.h"
+#endif
 
 namespace velunara {
 namespace {
@@ -38,6 +56,46 @@ class TestedServices final : public SystemServices {
 
 std::string inFolder(const TempFolder& folder, std::string_view name) {
   return appRelativePath(folder.utf8(), name);
+}
+
+// The real services for a whole launcher: the install folder is a test
+// folder, message boxes are recorded, endProgram only notes that it was
+// called, and a test may act right after findPlainFile has answered.
+class LauncherServices final : public SystemServices {
+ public:
+  explicit LauncherServices(std::string folder) : folder_(std::move(folder)) {}
+
+  std::function<void()> afterFindPlainFile;
+  std::vector<testing::Message> messages;
+  bool ended = false;
+
+  std::string executableFolder() override { return folder_; }
+  std::string findPlainFile(const std::string& path) override {
+    std::string name = SystemServices::findPlainFile(path);
+    if (afterFindPlainFile) afterFindPlainFile();
+    return name;
+  }
+  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
+    messages.push_back({text, style, title});
+  }
+  void endProgram() override { ended = true; }
+
+ private:
+  std::string folder_;
+};
+
+// Bytes no tool would write, the same on every run and every target.
+std::string garbage(std::size_t size) {
+  std::mt19937 bytes(20240229);  // the engine's output is fixed by the standard
+  std::string text(size, '\0');
+  for (char& byte : text) byte = static_cast<char>(bytes() & 0xFFU);
+  return text;
+}
+
+// What any item must be: text a message box shows whole.
+void expectShowable(const std::string& item, std::string_view what) {
+  EXPECT_TRUE(isValidUtf8(item)) << what;
+  EXPECT_EQ(item.find_first_of(std::string_view("\0\r\n", 3)), std::string::npos) << what;
 }
 
 // --- findPlainFile ---------------------------------------------------------
@@ -140,6 +198,149 @@ TEST(ReadFirstItem, FailsWhereNoFileCanBeRead) {
   EXPECT_EQ(services.readFirstItem(inFolder(folder, "missing.txt")), std::nullopt);
 }
 
+// Whatever the bytes, a defined item comes back as valid UTF-8. Where the
+// core alone decides (a byte-order mark, or valid UTF-8), the item is known
+// exactly; otherwise the system's Shift_JIS converter has its say.
+TEST(ReadFirstItem, ReadsADefinedItemFromMalformedFiles) {
+  const ItemCase cases[] = {
+      {"invalid UTF-8 after a UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "1.\xC0\xAF\xED\xA0\x80"
+       "5\r\n",
+       "1.\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"
+       "5"},
+      {"UTF-16 LE lone surrogates",
+       utf16(u"\xDC00"
+             u"1.05\xD800",
+             false),
+       "\uFFFD"
+       "1.05\uFFFD"},
+      {"UTF-16 BE pair split by a line end", utf16(u"1\xD83C\n\xDFAE", true), "1\uFFFD"},
+      {"UTF-16 odd length after a lone surrogate", utf16(u"1.05\xD83C", false) + "\x31",
+       "1.05\uFFFD\uFFFD"},
+      {"UTF-16 NUL characters", utf16(std::u16string_view(u"1\0.05\0", 6), false),
+       "1\uFFFD.05\uFFFD"},
+      {"NUL bytes", std::string("1\0.05\0\r\n", 8), "1\uFFFD.05\uFFFD"},
+      {"invalid UTF-8 without a mark", "1.05\x80\xFF\xFD\xC0,x\r\n", std::nullopt},
+      {"Shift_JIS lead byte cut by the line end", "1.05 \x93\r\n2", std::nullopt},
+      {"binary garbage", garbage(4096), std::nullopt},
+  };
+  TempFolder folder(kAwkwardName);
+  TestedServices services;
+  for (const ItemCase& c : cases) {
+    const std::string subfolder = "case " + std::string(c.name);
+    folder.write(subfolder + "/nowVersion.txt", c.content);
+    const std::optional<std::string> item =
+        services.readFirstItem(inFolder(folder, subfolder + "\\nowVersion.txt"));
+    ASSERT_TRUE(item.has_value()) << c.name;
+    expectShowable(*item, c.name);
+    if (c.expected) {
+      EXPECT_EQ(item, c.expected) << c.name;
+    }
+  }
+}
+
+// A version file of 200 MB on one line: its first item comes back, and
+// reading it takes no more memory than a short file would.
+TEST(ReadFirstItem, HugeOneLineFileCostsLittleMemory) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  TempFolder folder(kAwkwardName);
+  const std::filesystem::path file = folder.path() / "nowVersion.txt";
+  {
+    std::string block;
+    while (block.size() < kMiB) block += "バージョン 表示 ";  // no comma, no line end
+    std::ofstream out(file, std::ios::binary);
+    out << "1.05,";
+    for (int i = 0; i < 200; ++i) out << block;
+    out << "\r\n2.00\r\n";
+    ASSERT_TRUE(out.good());
+  }
+  ASSERT_GT(std::filesystem::file_size(file), 200 * kMiB);
+  TestedServices services;
+
+  const std::size_t before = testing::peakMemoryBytes();
+  const std::optional<std::string> item =
+      services.readFirstItem(inFolder(folder, "nowVersion.txt"));
+  const std::size_t after = testing::peakMemoryBytes();
+
+  EXPECT_EQ(item, "1.05");
+  EXPECT_LE(after - before, 4 * kMiB) << "peak before " << before << ", after " << after;
+  // The measure itself sees memory in use: touching 32 MiB raises the peak.
+  std::vector<char> used(32 * kMiB);
+  volatile char* const pages = used.data();  // stores the compiler must keep
+  for (std::size_t page = 0; page < used.size(); page += 4096) pages[page] = 1;
+  EXPECT_GE(testing::peakMemoryBytes(), after + 16 * kMiB);
+}
+
+#ifndef _WIN32
+// A FIFO that never ends as the version file: the reader stops after the
+// first line's limit and returns, and only that much was ever taken from it.
+TEST(ReadFirstItem, StopsReadingAnEndlessFifo) {
+  TempFolder folder(kAwkwardName);
+  const std::filesystem::path fifo = folder.path() / "nowVersion.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  std::size_t written = 0;
+  long pipeSize = 0;
+  std::thread writer([&] {
+    // Once the reader has gone, a write fails with EPIPE instead of the
+    // signal ending the test.
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+    const ScopedFd out(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+    pipeSize = ::fcntl(out.get(), F_GETPIPE_SZ);
+    const std::string block = "1.05," + std::string(4091, 'x');
+    for (ssize_t put = 0; (put = ::write(out.get(), block.data(), block.size())) > 0;) {
+      written += static_cast<std::size_t>(put);
+    }
+  });
+  TestedServices services;
+
+  const std::optional<std::string> item =
+      services.readFirstItem(inFolder(folder, "nowVersion.txt"));
+  // Should the services not have opened the FIFO, this lets the writer go.
+  ScopedFd(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  writer.join();
+
+  EXPECT_EQ(item, "1.05");
+  ASSERT_GT(pipeSize, 0);
+  EXPECT_LE(written, kLongestFirstLine + static_cast<std::size_t>(pipeSize) + 16 * 1024);
+}
+#endif
+
+// The version file is there when the launcher looks, and gone when it
+// reads: reported as unreadable, and the version is "???". Left in place,
+// the same file gives its version.
+TEST(ReadNowVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) {
+  struct Case {
+    bool vanishes;
+    std::string version;
+    std::vector<testing::Message> messages;
+  };
+  const Case cases[] = {
+      {false, "1.05", {}},
+      {true,
+       "???",
+       {{"バージョン指定ファイル(nowVersion.txt)を読み込めません！", MessageStyle::Stop,
+         "ダメっすよ！"}}},
+  };
+  for (const Case& c : cases) {
+    TempFolder install(kAwkwardName);
+    const std::filesystem::path file = install.write("nowVersion.txt", "1.05\r\n");
+    LauncherServices services(install.utf8());
+    if (c.vanishes) services.afterFindPlainFile = [&file] { std::filesystem::remove(file); };
+    Launcher launcher(services);
+
+    launcher.startUp();
+
+    EXPECT_EQ(launcher.module1().nowVersion, c.version) << "vanishes: " << c.vanishes;
+    EXPECT_EQ(services.messages, c.messages) << "vanishes: " << c.vanishes;
+    EXPECT_EQ(std::filesystem::exists(file), !c.vanishes);
+  }
+}
+
 // --- executableFolder and startProcess ------------------------------------
 
 using testing::readRecord;
@@ -235,24 +436,79 @@ TEST_F(StartProcess, ProgramAtTheDriveRootSeesTheRootAsItsFolder) {
   EXPECT_EQ(only(record, "folder"), "C:\\");
 }
 
+// Nothing that can run is at the game's place: startProcess fails with the
+// system's own reason, the launcher's error box names the path and that
+// reason, and the launcher stays.
 TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
-  // Executable on Linux, so that it fails as no program rather than for its permissions.
-  const auto text = base_.write("not a program/RPG_RT.exe", "this is text, not a program\r\n");
-  std::filesystem::permissions(text, std::filesystem::perms::owner_exec,
-                               std::filesystem::perm_options::add);
-  const auto notExecutable = base_.write("not executable/RPG_RT", "#!/bin/sh\nexit 0\n");
-  std::filesystem::permissions(
-      notExecutable, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  std::filesystem::create_directories(base_.path() / "a folder" / "RPG_RT.exe");
+  namespace fs = std::filesystem;
+  const auto executable = [](const fs::path& file) {
+    fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add);
+  };
+  struct Case {
+    std::string_view name;
+    std::function<void(const fs::path& game)> place;
+    int linuxError;                            // errno
+    std::vector<unsigned long> windowsErrors;  // GetLastError, any of them; none: Linux's alone
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path&) {}, ENOENT, {2 /* ERROR_FILE_NOT_FOUND */}},
+      // Windows says access denied; Wine, that the handle is invalid.
+      {"a folder",
+       [](const fs::path& game) { fs::create_directories(game); },
+       EACCES,
+       {5 /* ERROR_ACCESS_DENIED */, 6 /* ERROR_INVALID_HANDLE */}},
+      {"not executable",
+       [](const fs::path& game) {
+         std::ofstream(game, std::ios::binary) << "#!/bin/sh\nexit 0\n";
+         fs::permissions(game, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       EACCES,
+       {}},
+      // Executable on Linux, so that they fail as no program rather than for their permissions.
+      {"text without #!",
+       [&](const fs::path& game) {
+         std::ofstream(game, std::ios::binary) << "this is text, not a program\r\n";
+         executable(game);
+       },
+       ENOEXEC,
+       {193 /* ERROR_BAD_EXE_FORMAT */}},
+      {"garbage",
+       [&](const fs::path& game) {
+         std::ofstream(game, std::ios::binary) << garbage(64 * 1024);
+         executable(game);
+       },
+       ENOEXEC,
+       {193 /* ERROR_BAD_EXE_FORMAT */}},
+  };
+  for (const Case& c : cases) {
+    if (kWindows && c.windowsErrors.empty()) continue;
+    const fs::path folder = base_.path() / pathOf(c.name);
+    fs::create_directories(folder / "Game_VN1");
+    std::ofstream(folder / "nowVersion.txt") << "1.05";
+    c.place(folder / "Game_VN1" / "RPG_RT.exe");
+    LauncherServices services(utf8Of(folder));
+    Launcher launcher(services);
+    launcher.startUp();
+    const std::string game = launcher.appRelativePath(kGameExecutable);
+    std::vector<std::string> reasons;
+    if (kWindows) {
+      for (const unsigned long error : c.windowsErrors) {
+        reasons.push_back(testing::systemErrorText(error));
+      }
+    } else {
+      reasons.push_back(testing::systemErrorText(static_cast<unsigned long>(c.linuxError)));
+    }
 
-  std::vector<std::string_view> cases = {"missing\\RPG_RT.exe", "not a program\\RPG_RT.exe",
-                                         "a folder\\RPG_RT.exe"};
-  if (!kWindows) cases.push_back("not executable\\RPG_RT");
-  for (std::string_view relative : cases) {
-    const ProcessStart started =
-        services_.startProcess(appRelativePath(base_.utf8(), relative), ShowState::MinimizedActive);
-    EXPECT_FALSE(started.processId.has_value()) << relative;
-    EXPECT_NE(started.failure, "") << relative;
+    const ProcessStart started = services.startProcess(game, ShowState::MinimizedActive);
+    launcher.startGame();
+
+    EXPECT_FALSE(started.processId.has_value()) << c.name;
+    EXPECT_NE(std::ranges::find(reasons, started.failure), reasons.end())
+        << c.name << ": " << started.failure;
+    const testing::Message box{"ゲームを起動できません！\r\n" + game + "\r\n" + started.failure,
+                               MessageStyle::Stop, "ダメっすよ！"};
+    EXPECT_EQ(services.messages, std::vector<testing::Message>{box}) << c.name;
+    EXPECT_FALSE(services.ended) << c.name << ": the launcher must stay";
   }
   EXPECT_FALSE(std::filesystem::exists(recordFile()));
 }

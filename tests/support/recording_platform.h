@@ -4,6 +4,7 @@
 // of the system and in which order.
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ struct Message {
   MessageStyle style;
   std::string title;
   bool operator==(const Message&) const = default;
+  // Readable in a failing test's output.
+  friend void PrintTo(const Message& message, std::ostream* out) {
+    *out << "{\"" << message.title << "\", " << static_cast<int>(message.style) << ", \""
+         << message.text << "\"}";
+  }
 };
 
 class RecordingPlatform final : public PlatformServices {

@@ -2,6 +2,7 @@
 // What the platform tests need of the system beyond std::filesystem. One
 // implementation per target, like the services under test.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -25,6 +26,14 @@ void setEnvironment(const std::string& name, const std::string& utf8Value);
 
 // Waits until the process has ended (it may have ended already).
 void waitForExit(std::uint32_t processId);
+
+// The most memory the process has held in RAM so far, in bytes: the peak
+// resident set on Linux, the peak working set on Windows.
+std::size_t peakMemoryBytes();
+
+// The system's own words for an error number: errno on Linux, a
+// GetLastError code on Windows, as the system's message catalogue gives them.
+std::string systemErrorText(unsigned long error);
 
 // Windows only: sets the hidden or system attribute.
 void addFileAttributes(const std::filesystem::path& path, bool hidden, bool system);

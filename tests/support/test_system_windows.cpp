@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <stdexcept>
 
@@ -24,6 +26,33 @@ void waitForExit(std::uint32_t processId) {
   if (process == nullptr) return;
   ::WaitForSingleObject(process, 30000);
   ::CloseHandle(process);
+}
+
+std::size_t peakMemoryBytes() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters)) {
+    throw std::runtime_error("GetProcessMemoryInfo failed");
+  }
+  return counters.PeakWorkingSetSize;
+}
+
+std::string systemErrorText(unsigned long error) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0) return "Windows error " + std::to_string(error);
+  std::wstring message(text, length);
+  ::LocalFree(text);
+  // The catalogue ends each text in a line break.
+  message.erase(message.find_last_not_of(L"\r\n ") + 1);
+  const int size = ::WideCharToMultiByte(
+      CP_UTF8, 0, message.data(), static_cast<int>(message.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, message.data(), static_cast<int>(message.size()), utf8.data(),
+                        size, nullptr, nullptr);
+  return utf8;
 }
 
 void addFileAttributes(const std::filesystem::path& path, bool hidden, bool system) {
