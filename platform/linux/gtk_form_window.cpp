@@ -52,8 +52,13 @@ class FormWindow::WebViewBrowser final : public Browser {
   WebKitWebView* view_;
 };
 
-FormWindow::FormWindow(Form& form, const Art& art)
-    : form_(form), art_(art), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+WebKitWebContext* BrowserContext::get() {
+  if (!context_) context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
+  return context_.get();
+}
+
+FormWindow::FormWindow(Form& form, const Art& art, BrowserContext& browsers)
+    : form_(form), art_(art), browsers_(browsers), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
   const FormLayout& layout = form.layout();
   GtkWindow* const window = GTK_WINDOW(window_);
   gtk_widget_set_name(window_, std::string(layout.name).c_str());
@@ -101,7 +106,7 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
       g_signal_connect(control.widget, "clicked", G_CALLBACK(onClicked), this);
       break;
     case ControlKind::Browser:
-      control.widget = webkit_web_view_new();
+      control.widget = webkit_web_view_new_with_context(browsers_.get());
       control.browser = std::make_unique<WebViewBrowser>(WEBKIT_WEB_VIEW(control.widget));
       break;
   }
