@@ -17,13 +17,13 @@ using Entries = FolderSnapshot::Entries;
 
 Entry entryOf(const fs::path& path) {
   std::error_code error;
-  const fs::file_status status = fs::symlink_status(path, error);
   Entry entry;
-  if (fs::is_symlink(status)) {
+  if (isLink(path)) {
     entry.type = "link";
     entry.content = utf8Of(fs::read_symlink(path, error));
     return entry;  // the time would be the target's
   }
+  const fs::file_status status = fs::status(path, error);
   entry.modified = fs::last_write_time(path, error).time_since_epoch().count();
   if (fs::is_regular_file(status)) {
     entry.type = "file";
@@ -43,7 +43,9 @@ Entries entriesOf(const fs::path& root) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::end(it);
        it.increment(error)) {
-    entries[it->path().lexically_relative(root)] = entryOf(it->path());
+    const Entry& entry = entries[it->path().lexically_relative(root)] = entryOf(it->path());
+    // What a link points to lies elsewhere, perhaps around the loop again.
+    if (entry.type == "link") it.disable_recursion_pending();
   }
   return entries;
 }

@@ -26,6 +26,11 @@ void setEnvironment(const std::string& name, const std::string& utf8Value);
 // Waits until the process has ended (it may have ended already).
 void waitForExit(std::uint32_t processId);
 
+// Whether the path is a link rather than what it points to: a symbolic link,
+// or on Windows any reparse point (a junction, a Unix link under Wine),
+// which std::filesystem takes for its target.
+bool isLink(const std::filesystem::path& path);
+
 // Windows only: sets the hidden or system attribute.
 void addFileAttributes(const std::filesystem::path& path, bool hidden, bool system);
 

@@ -16,6 +16,11 @@ void waitForExit(std::uint32_t processId) {
   ::waitpid(static_cast<pid_t>(processId), &status, 0);
 }
 
+bool isLink(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
 void addFileAttributes(const std::filesystem::path&, bool, bool) {}
 
 }  // namespace velunara::testing

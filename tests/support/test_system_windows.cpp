@@ -26,6 +26,11 @@ void waitForExit(std::uint32_t processId) {
   ::CloseHandle(process);
 }
 
+bool isLink(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 void addFileAttributes(const std::filesystem::path& path, bool hidden, bool system) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||
