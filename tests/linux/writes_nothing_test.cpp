@@ -22,14 +22,12 @@
 #include "folder_snapshot.h"
 #include "form_layout.h"
 #include "launcher_process.h"
-#include "module1.h"
 #include "test_system.h"
 
 namespace velunara {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using testing::click;
 using testing::focus;
 using testing::FolderSnapshot;
@@ -40,10 +38,13 @@ using testing::TempFolder;
 
 // Mesa, the OpenGL driver, keeps the shaders it compiles in its own cache,
 // in this folder of XDG_CACHE_HOME, in every program that draws through it.
-// WebKit draws the manual's page with OpenGL whatever its settings say, and
-// the game most likely does too. The cache is the driver's, shared by all
-// of them, and not the launcher's data; turning it off would take an
-// environment variable that every program the launcher starts inherits.
+// WebKit draws the manual's page through OpenGL, in the launcher and in its
+// web process, whatever hardware-acceleration policy it is given; the game
+// most likely draws through it too. The cache is the driver's, shared by
+// all of them, not the launcher's data. Only environment variables (the
+// driver's, or one that turns off WebKit's GPU renderer) would keep it
+// from being written, and every program the launcher starts would
+// inherit them.
 constexpr const char* kDriverShaderCache = "mesa_shader_cache";
 
 // Whether a process still runs with `variable` in its environment: the
