@@ -27,14 +27,6 @@ GtkCssProvider* buttonStyle() {
   return provider;
 }
 
-// The one web context of every manual opening. Ephemeral: the launcher
-// keeps no cache, cookies or site data on disk, since it writes nothing.
-WebKitWebContext* webContext(const WebKitLibrary& webKit) {
-  static const GObjectPtr<WebKitWebContext> context =
-      GObjectPtr<WebKitWebContext>::adopt(webKit.webContextNewEphemeral());
-  return context.get();
-}
-
 }  // namespace
 
 // webManual on WebKitGTK. The location is a plain path, which becomes a
@@ -62,8 +54,13 @@ class FormWindow::WebViewBrowser final : public Browser {
   WebKitWebView* view_;
 };
 
-FormWindow::FormWindow(Form& form, const Art& art)
-    : form_(form), art_(art), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+WebKitWebContext* BrowserContext::get(const WebKitLibrary& webKit) {
+  if (!context_) context_ = GObjectPtr<WebKitWebContext>::adopt(webKit.webContextNewEphemeral());
+  return context_.get();
+}
+
+FormWindow::FormWindow(Form& form, const Art& art, BrowserContext& browsers)
+    : form_(form), art_(art), browsers_(browsers), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
   const FormLayout& layout = form.layout();
   GtkWindow* const window = GTK_WINDOW(window_);
   gtk_widget_set_name(window_, std::string(layout.name).c_str());
@@ -115,7 +112,8 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
       WebKitWebView* view = nullptr;
       if (webKit != nullptr) {
         // A plain C cast: the checking cast would call into WebKit directly.
-        view = reinterpret_cast<WebKitWebView*>(webKit->webViewNewWithContext(webContext(*webKit)));
+        view =
+            reinterpret_cast<WebKitWebView*>(webKit->webViewNewWithContext(browsers_.get(*webKit)));
         control.widget = GTK_WIDGET(view);
       } else {
         control.widget = gtk_drawing_area_new();

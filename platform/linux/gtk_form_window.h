@@ -9,6 +9,7 @@
 
 #include "forms.h"
 #include "linux/gobject_ptr.h"
+#include "linux/webkit_library.h"
 
 namespace velunara {
 
@@ -18,10 +19,23 @@ struct Art {
   GObjectPtr<GdkPixbuf> icon;   // the window icon of forms that have one
 };
 
+// The one web context that every browser control shares. Ephemeral: pages
+// keep their cache, cookies and website data in memory only, so showing the
+// manual writes nothing to disk. Made when the first browser needs it, and
+// kept until the platform goes, so every opening reuses its helper processes.
+class BrowserContext {
+ public:
+  WebKitWebContext* get(const WebKitLibrary& webKit);
+
+ private:
+  GObjectPtr<WebKitWebContext> context_;
+};
+
 class FormWindow final : public FormControls {
  public:
-  // Builds the window and its controls; nothing shows until show().
-  FormWindow(Form& form, const Art& art);
+  // Builds the window and its controls; nothing shows until show(). The
+  // browser controls' pages live in `browsers`, which must outlive the window.
+  FormWindow(Form& form, const Art& art, BrowserContext& browsers);
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
   // Destroys the window unless it is already closed.
@@ -56,6 +70,7 @@ class FormWindow final : public FormControls {
 
   Form& form_;
   const Art& art_;
+  BrowserContext& browsers_;
   GtkWidget* window_;
   GMainLoop* closing_ = nullptr;  // the loop waitUntilClosed runs, if any
   std::vector<Control> controls_;

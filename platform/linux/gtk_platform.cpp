@@ -63,7 +63,7 @@ void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
 }
 
 void GtkPlatform::showModal(Form& form) {
-  FormWindow window(form, art_);
+  FormWindow window(form, art_, browsers_);
   form.load(window);
   gtk_window_set_modal(window.window(), TRUE);
   // Kept above the launcher window, which takes no input meanwhile.
@@ -73,7 +73,7 @@ void GtkPlatform::showModal(Form& form) {
 }
 
 int GtkPlatform::run(Form& mainForm) {
-  FormWindow window(mainForm, art_);
+  FormWindow window(mainForm, art_, browsers_);
   main_ = &window;
   mainForm.load(window);
   window.show();

@@ -26,6 +26,7 @@ class GtkPlatform : public SystemServices, public WindowServices {
 
  private:
   Art art_;
+  BrowserContext browsers_;
   FormWindow* main_ = nullptr;
 };
 

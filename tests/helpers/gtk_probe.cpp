@@ -5,6 +5,7 @@
 //   event=shown\ttitle=<t>\tkind=<window|message>\txid=<id>\tx=<left>\ty=<top>
 //     \tfocus=<widget>[\ttext=<message, LF as \n>\ticon=<name>\tbuttons=<labels>]
 //   event=hidden\ttitle=<t>
+//   event=loaded\turi=<address>          (a web view in it has finished a load)
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -67,6 +68,39 @@ bool isToplevel(GtkWidget* widget) {
   return GTK_IS_WINDOW(widget) && gtk_widget_is_toplevel(widget);
 }
 
+// WebKit's "load-changed" with WEBKIT_LOAD_FINISHED. The probe links no
+// WebKit: it knows the web view by its type's name and reads its "uri".
+constexpr int kLoadFinished = 3;
+
+void onLoadChanged(GObject* view, int event, gpointer /*data*/) {
+  if (event != kLoadFinished) return;
+  gchar* uri = nullptr;
+  g_object_get(view, "uri", &uri, nullptr);
+  record("event=loaded\turi=" + escaped(uri));
+  g_free(uri);
+}
+
+void watchWebViews(GtkWidget* widget, gpointer /*data*/) {
+  if (g_strcmp0(G_OBJECT_TYPE_NAME(widget), "WebKitWebView") == 0) {
+    // Once per view, however often its window is mapped.
+    if (g_object_get_data(G_OBJECT(widget), "velunara-probe-watched") == nullptr) {
+      g_object_set_data(G_OBJECT(widget), "velunara-probe-watched", GINT_TO_POINTER(1));
+      g_signal_connect(widget, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+    }
+  } else if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), watchWebViews, nullptr);
+  }
+}
+
+// "map" comes while the window is being shown, before the main loop can
+// deliver the end of the load its form started.
+gboolean onMap(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* values,
+               gpointer /*data*/) {
+  auto* const widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
+  if (isToplevel(widget)) watchWebViews(widget, nullptr);
+  return TRUE;
+}
+
 gboolean onMapEvent(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* values,
                     gpointer /*data*/) {
   auto* const widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
@@ -89,6 +123,7 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint* /*argc*/, gchar*** /*argv*
   // Modules load before any widget exists: the class, and its signals, must
   // be made first. The reference is kept for the program's life.
   g_type_class_ref(GTK_TYPE_WIDGET);
+  g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, onMap, nullptr, nullptr);
   g_signal_add_emission_hook(g_signal_lookup("map-event", GTK_TYPE_WIDGET), 0, onMapEvent, nullptr,
                              nullptr);
   // "unmap", not "unmap-event": a destroyed window is gone before the X

@@ -151,12 +151,13 @@ void focusWindow(GtkWindow* window) {
 
 void pressKey(std::string_view key) { xdotool({"key", std::string(key)}); }
 
-void clickOn(GtkWidget* widget) {
+void clickOn(GtkWidget* widget, double across, double down) {
   GtkWidget* const toplevel = gtk_widget_get_toplevel(widget);
   int x = 0;
   int y = 0;
-  gtk_widget_translate_coordinates(widget, toplevel, gtk_widget_get_allocated_width(widget) / 2,
-                                   gtk_widget_get_allocated_height(widget) / 2, &x, &y);
+  gtk_widget_translate_coordinates(
+      widget, toplevel, static_cast<int>(gtk_widget_get_allocated_width(widget) * across),
+      static_cast<int>(gtk_widget_get_allocated_height(widget) * down), &x, &y);
   int left = 0;
   int top = 0;
   gdk_window_get_origin(gtk_widget_get_window(toplevel), &left, &top);

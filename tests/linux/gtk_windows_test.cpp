@@ -5,12 +5,9 @@
 #include <webkit2/webkit2.h>
 
 #include "desktop_user.h"
-#include "forms.h"
-#include "linux/gtk_platform.h"
+#include "gtk_windows_fixture.h"
 #include "message_dialog.h"
 #include "module1.h"
-#include "test_platform.h"
-#include "test_system.h"
 
 namespace velunara {
 namespace {
@@ -20,44 +17,20 @@ using testing::clickOn;
 using testing::dismiss;
 using testing::findWidget;
 using testing::focusWindow;
+using testing::gone;
+using testing::kLauncher;
+using testing::kManual;
+using testing::manualView;
 using testing::messageIcon;
 using testing::messageText;
 using testing::pressCloseBox;
 using testing::pressKey;
+using testing::shown;
 using testing::shownWindow;
+using testing::showsPage;
 using testing::TempFolder;
 using testing::UserScript;
-
-constexpr std::string_view kLauncher = "Velunara";
-constexpr std::string_view kManual = "マニュアル";
-
-using TestPlatform = testing::TestPlatform<GtkPlatform>;
-
-class WindowsTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform.folder = install.utf8(); }
-
-  GtkWidget* launcherControl(std::string_view name) {
-    return findWidget(shownWindow(kLauncher), name);
-  }
-  std::string focusName(std::string_view window) {
-    GtkWidget* const focus = gtk_window_get_focus(shownWindow(window));
-    return focus != nullptr ? gtk_widget_get_name(focus) : "";
-  }
-
-  TempFolder install{"ベルナラ インストール"};
-  TestPlatform platform;
-  Launcher launcher{platform};
-  FrmManual frmManual{launcher};
-  FrmLaun frmLaun{launcher, platform, frmManual};
-};
-
-auto shown(std::string_view title) {
-  return [title] { return shownWindow(title) != nullptr; };
-}
-auto gone(std::string_view title) {
-  return [title] { return shownWindow(title) == nullptr; };
-}
+using testing::WindowsTest;
 
 int clientWidth(GtkWindow* window) {
   return gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(window)));
@@ -237,27 +210,6 @@ bool movedAside() {
   int top = 0;
   gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(shownWindow(kManual))), &left, &top);
   return left >= 450;
-}
-
-WebKitWebView* manualView() {
-  return WEBKIT_WEB_VIEW(findWidget(shownWindow(kManual), "webManual"));
-}
-
-// The manual has finished loading `page`, title and all.
-auto showsPage(const TempFolder& install, std::string_view page, std::string_view title = {}) {
-  const std::string path = testing::utf8Of(install.path() / "Manual" / std::string(page));
-  char* const uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  std::string expected = uri;
-  g_free(uri);
-  return [expected, title = std::string(title)] {
-    WebKitWebView* const view = shownWindow(kManual) ? manualView() : nullptr;
-    if (view == nullptr || webkit_web_view_is_loading(view)) return false;
-    const char* const shown = webkit_web_view_get_uri(view);
-    const char* const shownTitle = webkit_web_view_get_title(view);
-    // WebKit reports the load finished a moment before it sets the title.
-    return shown != nullptr && shown == expected &&
-           (title.empty() || (shownTitle != nullptr && shownTitle == title));
-  };
 }
 
 TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {

@@ -35,6 +35,11 @@ std::size_t peakMemoryBytes();
 // GetLastError code on Windows, as the system's message catalogue gives them.
 std::string systemErrorText(unsigned long error);
 
+// Whether the path is a link rather than what it points to: a symbolic link,
+// or on Windows any reparse point (a junction, a Unix link under Wine),
+// which std::filesystem takes for its target.
+bool isLink(const std::filesystem::path& path);
+
 // Windows only: sets the hidden or system attribute.
 void addFileAttributes(const std::filesystem::path& path, bool hidden, bool system);
 

@@ -32,6 +32,11 @@ std::string systemErrorText(unsigned long error) {
   return std::system_category().message(static_cast<int>(error));
 }
 
+bool isLink(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
 void addFileAttributes(const std::filesystem::path&, bool, bool) {}
 
 }  // namespace velunara::testing

@@ -55,6 +55,11 @@ std::string systemErrorText(unsigned long error) {
   return utf8;
 }
 
+bool isLink(const std::filesystem::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 void addFileAttributes(const std::filesystem::path& path, bool hidden, bool system) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES ||

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "desktop_user_win32.h"
+#include "folder_snapshot.h"
 #include "form_layout.h"
 #include "module1.h"
 #include "test_system.h"
@@ -21,6 +23,7 @@ using testing::bringToFront;
 using testing::buttonsOf;
 using testing::clickOn;
 using testing::clientSize;
+using testing::FolderSnapshot;
 using testing::messageIcon;
 using testing::messageText;
 using testing::pressCloseBox;
@@ -65,10 +68,11 @@ HWND windowOf(DWORD processId, const std::wstring& caption) {
 
 class LauncherProcess {
  public:
-  // Copies the launcher into `install` and starts it there, working in `cwd`.
+  // Copies the launcher into `install`, unless the test has put it there,
+  // and starts it there, working in `cwd`.
   LauncherProcess(const TempFolder& install, const fs::path& cwd) {
     const fs::path program = install.path() / "Velunara.exe";
-    fs::copy_file(besideTests("Velunara.exe"), program);
+    if (!fs::exists(program)) fs::copy_file(besideTests("Velunara.exe"), program);
     std::wstring commandLine = quoted(program.wstring());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -290,6 +294,87 @@ TEST_F(LauncherEndToEnd, At144DpiTheWindowsScaleByHalfAgain) {
   EXPECT_TRUE(::IsWindowEnabled(window));
   pressCloseBox(window);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+}
+
+// The launcher writes nothing: neither in its install folder and working
+// folder nor in the user's temporary and application data folders. Under
+// Wine here the manual shows no page (no HTML engine); what pages could
+// write is checked on Linux.
+class WritesNothing : public LauncherEndToEnd {
+ protected:
+  void SetUp() override {
+    install.write("nowVersion.txt", "1.05");
+    fs::create_directories(install.path() / "Game_VN1");
+    fs::copy_file(testing::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
+    fs::copy_file(besideTests("Velunara.exe"), install.path() / "Velunara.exe");
+    testing::setEnvironment("VELUNARA_STAND_IN_RECORD", testing::utf8Of(gameRecord()));
+  }
+
+  // Runs the launcher through `session` and expects every folder as it was.
+  void expectWritesNothing(const std::function<void(const LauncherProcess&)>& session) {
+    const fs::path temp = fs::temp_directory_path();
+    // The stand-in game's record: the game's writing, not the launcher's.
+    const fs::path game = records.path().lexically_relative(temp);
+    struct Folder {
+      std::string name;
+      fs::path path;
+      std::vector<fs::path> letBe;
+    };
+    const Folder folders[] = {{"install folder", install.path(), {}},
+                              {"working folder", elsewhere.path(), {}},
+                              {"%TEMP%", temp, {game}},
+                              {"%APPDATA%", _wgetenv(L"APPDATA"), {}},
+                              {"%LOCALAPPDATA%", _wgetenv(L"LOCALAPPDATA"), {}}};
+    std::vector<FolderSnapshot> before;
+    for (const Folder& folder : folders) before.emplace_back(folder.name, folder.path);
+    {
+      const LauncherProcess launcher(install, elsewhere.path());
+      session(launcher);
+      EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+    }
+    std::vector<std::string> written;
+    for (std::size_t at = 0; at < before.size(); ++at) {
+      for (std::string& change : before[at].changes(folders[at].letBe)) {
+        written.push_back(std::move(change));
+      }
+    }
+    EXPECT_EQ(written, std::vector<std::string>{});
+  }
+
+  [[nodiscard]] fs::path gameRecord() const { return records.path() / "game.txt"; }
+
+  TempFolder records{"records"};
+};
+
+TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
+  expectWritesNothing([](const LauncherProcess& launcher) {
+    HWND const window = launcher.waitShown(L"Velunara");
+    ASSERT_NE(window, nullptr);
+    readyForKeys(window);
+    clickOn(controlOf(window, ControlId::cmdAbout));
+    HWND const about = launcher.waitShown(L"このゲームは");
+    ASSERT_NE(about, nullptr);
+    bringToFront(about);
+    pressKey(VK_RETURN);
+    launcher.waitGone(L"このゲームは");
+    bringToFront(window);
+    clickOn(controlOf(window, ControlId::cmdManual));
+    HWND const manual = launcher.waitShown(L"マニュアル");
+    ASSERT_NE(manual, nullptr);
+    pressCloseBox(manual);
+    launcher.waitGone(L"マニュアル");
+    bringToFront(window);
+    clickOn(controlOf(window, ControlId::cmdQuit));
+  });
+}
+
+TEST_F(WritesNothing, ThroughStartingTheGame) {
+  expectWritesNothing([](const LauncherProcess& launcher) {
+    readyForKeys(launcher.waitShown(L"Velunara"));
+    pressKey(VK_RETURN);
+  });
+  EXPECT_TRUE(waitFor([&] { return testing::readRecord(gameRecord()).count("show") > 0; }))
+      << "the game started";
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+#include "launcher_process.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "desktop_user.h"
+
+namespace velunara::testing {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+fs::path besideTests(std::string_view name) { return runningProgram().parent_path() / name; }
+
+std::string fileUri(const fs::path& path) {
+  char* const uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string text = uri != nullptr ? uri : "";
+  g_free(uri);
+  return text;
+}
+
+void installLauncher(const fs::path& install) {
+  fs::copy_file(besideTests("velunara"), install / "velunara");
+}
+
+LauncherProcess::LauncherProcess(const fs::path& install, const fs::path& cwd,
+                                 const fs::path& probeRecord,
+                                 const std::vector<std::string>& environment,
+                                 std::function<bool()> beforeStart)
+    : record_(probeRecord), beforeStart_(std::move(beforeStart)) {
+  std::map<std::string, std::string> variables{
+      {"GTK_MODULES", besideTests("libvelunara_gtk_probe.so").string()},
+      {"VELUNARA_PROBE_RECORD", probeRecord.string()},
+      {"NO_AT_BRIDGE", "1"}};
+  // The sanitizers' settings too, when the launcher was built with them.
+  for (const char* name : {"DISPLAY", "PATH", "HOME", "LANG", "XDG_RUNTIME_DIR", "ASAN_OPTIONS",
+                           "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) variables[name] = value;
+  }
+  for (const std::string& entry : environment) {
+    const std::size_t equals = entry.find('=');
+    variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : variables) {
+    // Built up in steps: GCC 12 warns falsely about chains of string additions.
+    std::string& entry = entries.emplace_back(name);
+    entry += '=';
+    entry += value;
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string path = (install / "velunara").string();
+  char* argv[] = {path.data(), nullptr};
+  const GSpawnChildSetupFunc setup = [](gpointer self) {
+    const auto& before = static_cast<LauncherProcess*>(self)->beforeStart_;
+    if (before && !before()) ::_exit(127);
+  };
+  GError* error = nullptr;
+  if (!g_spawn_async(cwd.c_str(), argv, envp.data(), G_SPAWN_DO_NOT_REAP_CHILD, setup, this, &pid_,
+                     &error)) {
+    ADD_FAILURE() << "the launcher did not start: " << error->message;
+    g_error_free(error);
+  }
+}
+
+LauncherProcess::~LauncherProcess() {
+  if (running()) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::vector<Shown> LauncherProcess::events() const {
+  std::vector<Shown> windows;
+  std::ifstream file(record_);
+  for (std::string line; std::getline(file, line);) {
+    Shown window;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, '\t');) {
+      const std::size_t equals = field.find('=');
+      window[field.substr(0, equals)] = field.substr(equals + 1);
+    }
+    windows.push_back(std::move(window));
+  }
+  return windows;
+}
+
+std::vector<Shown> LauncherProcess::shown() const {
+  std::vector<Shown> windows = events();
+  std::erase_if(windows, [](const Shown& window) { return window.at("event") != "shown"; });
+  return windows;
+}
+
+void LauncherProcess::waitHidden(std::string_view title) const {
+  for (auto until = std::chrono::steady_clock::now() + 15s;
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+    for (const Shown& window : events()) {
+      if (window.at("event") == "hidden" && window.at("title") == title) return;
+    }
+  }
+  ADD_FAILURE() << "the window \"" << title << "\" did not go";
+}
+
+void LauncherProcess::waitLoaded(std::string_view uri, int count) const {
+  for (auto until = std::chrono::steady_clock::now() + 15s;
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+    int seen = 0;
+    for (const Shown& event : events()) {
+      if (event.at("event") == "loaded" && event.at("uri") == uri && ++seen == count) return;
+    }
+    if (!running()) break;
+  }
+  ADD_FAILURE() << "the page " << uri << " did not load";
+}
+
+Shown LauncherProcess::waitShown(std::string_view title, int count) const {
+  for (auto until = std::chrono::steady_clock::now() + 15s;
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+    int seen = 0;
+    for (const Shown& window : shown()) {
+      if (window.at("title") == title && ++seen == count) return window;
+    }
+    if (!running()) break;
+  }
+  ADD_FAILURE() << "no window \"" << title << "\" showed";
+  Shown none;
+  for (const char* key : {"title", "kind", "xid", "x", "y", "focus", "text", "icon", "buttons"}) {
+    none.emplace(key, "0");
+  }
+  return none;
+}
+
+int LauncherProcess::waitForExit(std::chrono::milliseconds patience) {
+  for (auto until = std::chrono::steady_clock::now() + patience;
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+    if (!running()) return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  }
+  return -1;
+}
+
+bool LauncherProcess::running() const {
+  if (ended_ || pid_ == 0) return false;
+  ended_ = ::waitpid(pid_, &status_, WNOHANG) == pid_;
+  return !ended_;
+}
+
+void focus(const Shown& window) { xdotool({"windowfocus", "--sync", window.at("xid")}); }
+void press(std::string_view key) { xdotool({"key", std::string(key)}); }
+
+void click(const Shown& launcher, ControlId id) {
+  for (const ControlLayout& control : frmLaunLayout().controls) {
+    if (control.id != id) continue;
+    const PixelRect place = toPixels(control.rect, kStandardDpi);
+    xdotool({"mousemove", std::to_string(std::stoi(launcher.at("x")) + place.x + place.width / 2),
+             std::to_string(std::stoi(launcher.at("y")) + place.y + place.height / 2), "click",
+             "1"});
+  }
+}
+
+}  // namespace velunara::testing

@@ -1,0 +1,80 @@
+#pragma once
+// The real launcher program, started from a temporary install folder and
+// driven from outside through X. A GTK module loaded into it (the probe,
+// tests/helpers/gtk_probe.cpp) reports each window it shows.
+
+#include <glib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "form_layout.h"
+#include "test_system.h"
+
+namespace velunara::testing {
+
+// One window as the probe saw it appear or go.
+using Shown = std::map<std::string, std::string>;
+
+// A program built beside the test programs.
+std::filesystem::path besideTests(std::string_view name);
+
+class LauncherProcess {
+ public:
+  // Starts the launcher that lies in `install` (see installLauncher) from
+  // the working folder `cwd`; the probe appends to `probeRecord`.
+  // `environment`: "NAME=value" entries, each replacing what the launcher
+  // would otherwise inherit (DISPLAY, PATH, HOME, LANG, XDG_RUNTIME_DIR).
+  // `beforeStart` runs in the child between fork and exec; the child ends
+  // with status 127 when it returns false.
+  LauncherProcess(const std::filesystem::path& install, const std::filesystem::path& cwd,
+                  const std::filesystem::path& probeRecord,
+                  const std::vector<std::string>& environment = {},
+                  std::function<bool()> beforeStart = {});
+  LauncherProcess(const LauncherProcess&) = delete;
+  LauncherProcess& operator=(const LauncherProcess&) = delete;
+  // Kills the launcher if it still runs.
+  ~LauncherProcess();
+
+  // Every window shown or hidden so far, in order.
+  [[nodiscard]] std::vector<Shown> events() const;
+  // Every window shown so far, in order.
+  [[nodiscard]] std::vector<Shown> shown() const;
+
+  // Waits until the `count`-th window titled `title` has shown; on failure,
+  // a window whose every field is "0".
+  Shown waitShown(std::string_view title, int count = 1) const;
+  // Waits until a web view has finished loading `uri` for the `count`-th time.
+  void waitLoaded(std::string_view uri, int count = 1) const;
+  // Waits until the window titled `title` has left the screen.
+  void waitHidden(std::string_view title) const;
+  // Waits for the program to end; its exit status, or -1 if it did not.
+  int waitForExit(std::chrono::milliseconds patience = std::chrono::seconds(15));
+  // Reaps the launcher once it has ended, keeping its exit status.
+  [[nodiscard]] bool running() const;
+
+ private:
+  std::filesystem::path record_;
+  std::function<bool()> beforeStart_;
+  GPid pid_ = 0;
+  mutable int status_ = 0;
+  mutable bool ended_ = false;
+};
+
+// The file URI of a local path, as the launcher's web view reports it.
+std::string fileUri(const std::filesystem::path& path);
+
+// Copies the built launcher into `install`.
+void installLauncher(const std::filesystem::path& install);
+
+void focus(const Shown& window);
+void press(std::string_view key);
+// Clicks the centre of a launcher control, from the window's place on screen.
+void click(const Shown& launcher, ControlId id);
+
+}  // namespace velunara::testing

@@ -1,0 +1,221 @@
+// The real launcher writes nothing: every folder it could write to is
+// snapshotted before and after a session (path, type, size, time of the
+// last change and content), and the two must match. It also runs from an
+// install folder on a read-only mount.
+
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "desktop_user.h"
+#include "folder_snapshot.h"
+#include "form_layout.h"
+#include "launcher_process.h"
+#include "test_system.h"
+
+namespace velunara {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::click;
+using testing::focus;
+using testing::FolderSnapshot;
+using testing::LauncherProcess;
+using testing::press;
+using testing::Shown;
+using testing::TempFolder;
+
+// Mesa, the OpenGL driver, keeps the shaders it compiles in its own cache,
+// in this folder of XDG_CACHE_HOME, in every program that draws through it.
+// WebKit draws the manual's page through OpenGL, in the launcher and in its
+// web process, whatever hardware-acceleration policy it is given; the game
+// most likely draws through it too. The cache is the driver's, shared by
+// all of them, not the launcher's data. Only environment variables (the
+// driver's, or one that turns off WebKit's GPU renderer) would keep it
+// from being written, and every program the launcher starts would
+// inherit them.
+constexpr const char* kDriverShaderCache = "mesa_shader_cache";
+
+// Whether a process still runs with `variable` in its environment: the
+// launcher's WebKit helpers outlive it by a moment.
+bool processRunsWith(const std::string& variable) {
+  for (const fs::directory_entry& process : fs::directory_iterator("/proc")) {
+    const std::string name = process.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(process.path() / "environ", std::ios::binary);
+    for (std::string entry; std::getline(file, entry, '\0');) {
+      if (entry == variable) return true;
+    }
+  }
+  return false;
+}
+
+class WritesNothing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
+    testing::installLauncher(install.path());
+    install.write("nowVersion.txt", "1.05");
+    fs::create_directories(install.path() / "Manual");
+    for (const char* page : {"index.html", "controls.html", "style.css"}) {
+      fs::copy_file(fs::path(VELUNARA_DEMO_MANUAL) / page, install.path() / "Manual" / page);
+    }
+    fs::create_directories(install.path() / "Game_VN1");
+    fs::copy_file(testing::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
+  }
+
+  // Runs the launcher through `session` with every folder it could write to
+  // fresh, and expects each folder as it was.
+  void expectWritesNothing(const std::function<void(LauncherProcess&)>& session) {
+    struct Folder {
+      std::string name;
+      const TempFolder& folder;
+      bool variable;                // named by the environment variable `name`
+      std::vector<fs::path> letBe;  // written by others, see above
+    };
+    const Folder folders[] = {{"install folder", install, false, {}},
+                              {"working folder", cwd, false, {}},
+                              {"HOME", home, true, {}},
+                              {"XDG_CONFIG_HOME", config, true, {}},
+                              {"XDG_CACHE_HOME", cache, true, {kDriverShaderCache}},
+                              {"XDG_DATA_HOME", data, true, {}},
+                              {"XDG_STATE_HOME", state, true, {}},
+                              {"XDG_RUNTIME_DIR", runtime, true, {}},
+                              {"TMPDIR", tmp, true, {}}};
+    std::vector<FolderSnapshot> before;
+    std::vector<std::string> environment{"VELUNARA_STAND_IN_RECORD=" + gameRecord().string()};
+    for (const Folder& folder : folders) {
+      before.emplace_back(folder.name, folder.folder.path());
+      if (folder.variable) environment.push_back(folder.name + "=" + folder.folder.path().string());
+    }
+    {
+      LauncherProcess launcher(install.path(), cwd.path(), records.path() / "probe.txt",
+                               environment);
+      session(launcher);
+      EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+    }
+    EXPECT_TRUE(testing::waitFor([&] { return !processRunsWith("HOME=" + home.path().string()); }))
+        << "the launcher's helper processes end with it";
+    std::vector<std::string> written;
+    for (std::size_t at = 0; at < before.size(); ++at) {
+      std::ranges::copy(before[at].changes(folders[at].letBe), std::back_inserter(written));
+    }
+    EXPECT_EQ(written, std::vector<std::string>{});
+  }
+
+  [[nodiscard]] fs::path gameRecord() const { return records.path() / "game.txt"; }
+
+  TempFolder install{"ベルナラ インストール"};
+  TempFolder cwd{"作業 フォルダ"};
+  TempFolder home{"home"};
+  TempFolder config{"config"};
+  TempFolder cache{"cache"};
+  TempFolder data{"data"};
+  TempFolder state{"state"};
+  TempFolder runtime{"runtime"};
+  TempFolder tmp{"tmp"};
+  // The probe's and the stand-in game's records: written by the tests'
+  // helpers, not by the launcher, so kept apart from what is watched.
+  TempFolder records{"records"};
+};
+
+TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
+  expectWritesNothing([&](LauncherProcess& launcher) {
+    const Shown window = launcher.waitShown("Velunara");
+    click(window, ControlId::cmdAbout);
+    focus(launcher.waitShown("このゲームは"));
+    press("Return");
+    launcher.waitHidden("このゲームは");
+    click(window, ControlId::cmdManual);
+    const Shown manual = launcher.waitShown("マニュアル");
+    launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
+    testing::pressCloseBox(std::stoul(manual.at("xid")));
+    launcher.waitHidden("マニュアル");
+    click(window, ControlId::cmdQuit);
+  });
+}
+
+TEST_F(WritesNothing, ThroughStartingTheGame) {
+  expectWritesNothing([&](LauncherProcess& launcher) {
+    focus(launcher.waitShown("Velunara"));
+    press("Return");
+  });
+  EXPECT_EQ(testing::readRecord(gameRecord()).count("program"), 1U) << "the game started";
+}
+
+// Makes `folder` read-only for the calling process and the ones it starts:
+// a private mount namespace, so nothing leaks to the rest of the system,
+// with a read-only bind mount of the folder on itself. 0 or the errno of
+// the step that failed. Only system calls: it runs between fork and exec.
+int mountReadOnly(const char* folder) {
+  if (::unshare(CLONE_NEWNS) != 0) return errno;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
+  if (::mount(folder, folder, nullptr, MS_BIND | MS_REC, nullptr) != 0) return errno;
+  if (::mount(nullptr, folder, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+    return errno;
+  }
+  return 0;
+}
+
+// Whether this system lets the tests mount: tried in a child, which then
+// checks that the folder refuses a new file. 0 or an errno.
+int canMountReadOnly(const fs::path& folder) {
+  const std::string path = folder.string();
+  const std::string probe = (folder / "probe").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int error = mountReadOnly(path.c_str());
+    if (error == 0) {
+      const int file = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0600);
+      error = file < 0 && errno == EROFS ? 0 : EINVAL;
+    }
+    ::_exit(error);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : EINTR;
+}
+
+TEST_F(WritesNothing, RunsFromAReadOnlyInstallFolder) {
+  if (const int error = canMountReadOnly(install.path()); error != 0) {
+    GTEST_SKIP() << "cannot mount the install folder read-only here (" << std::strerror(error)
+                 << "); it needs root or CAP_SYS_ADMIN";
+  }
+  const std::string folder = install.path().string();
+  LauncherProcess launcher(install.path(), cwd.path(), records.path() / "probe.txt",
+                           {"VELUNARA_STAND_IN_RECORD=" + gameRecord().string()},
+                           [folder] { return mountReadOnly(folder.c_str()) == 0; });
+  const Shown window = launcher.waitShown("Velunara");
+  EXPECT_EQ(window.at("focus"), "cmdRun");
+  click(window, ControlId::cmdAbout);
+  const Shown about = launcher.waitShown("このゲームは");
+  EXPECT_EQ(about.at("text"),
+            "Velunara\\nただいまのバージョンは1.05です\\n制作：Velunara開発チーム");
+  focus(about);
+  press("Return");
+  launcher.waitHidden("このゲームは");
+  click(window, ControlId::cmdManual);
+  const Shown manual = launcher.waitShown("マニュアル");
+  launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
+  testing::pressCloseBox(std::stoul(manual.at("xid")));
+  launcher.waitHidden("マニュアル");
+  click(window, ControlId::cmdRun);
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+  ASSERT_TRUE(testing::waitFor([&] { return fs::exists(gameRecord()); }));
+  EXPECT_EQ(testing::readRecord(gameRecord()).find("program")->second,
+            testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe"));
+}
+
+}  // namespace
+}  // namespace velunara
