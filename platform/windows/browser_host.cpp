@@ -190,12 +190,14 @@ class BrowserHost::Site final : public IOleClientSite,
 
 BrowserHost::BrowserHost(HWND window, const RECT& place)
     : window_(window), place_(place), site_(new Site(window, place)) {
-  if (FAILED(::CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                object_.out()))) {
+  const OleLibrary* const ole = oleLibrary();
+  if (ole == nullptr ||
+      FAILED(ole->coCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
+                                   object_.out()))) {
     return;
   }
   object_->SetClientSite(site_);
-  ::OleSetContainedObject(object_.get(), TRUE);
+  ole->oleSetContainedObject(object_.get(), TRUE);
   RECT activeRect = place;
   if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, window, &activeRect))) {
     object_->Close(OLECLOSE_NOSAVE);

@@ -6,17 +6,10 @@
 // clang-format on
 
 #include "forms.h"
-#include "windows/scoped_com.h"
 #include "windows/win32_platform.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int /*show*/) {
-  // The browser control needs OLE on this thread; the title picture, COM.
-  const velunara::ScopedOleInitialize ole;
-  if (FAILED(ole.result())) {
-    ::MessageBoxW(nullptr, L"OleInitialize", L"Velunara", MB_OK | MB_ICONSTOP);
-    return EXIT_FAILURE;
-  }
   // The visual-styles buttons the manifest asks for.
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "windows/ole_library.h"
+
 namespace velunara {
 
 // Holds one reference to a COM object and releases it when destroyed.
@@ -55,30 +57,33 @@ class ComPtr {
   T* object_ = nullptr;
 };
 
-// Initialises OLE on this thread for its lifetime: the browser control
-// needs it, and WIC needs COM.
+// Initialises OLE on this thread for its lifetime, as the browser control
+// needs; through the OLE library the launcher loads (ole_library.h).
 class ScopedOleInitialize {
  public:
-  ScopedOleInitialize() : result_(::OleInitialize(nullptr)) {}
+  ScopedOleInitialize()
+      : ole_(oleLibrary()), result_(ole_ != nullptr ? ole_->oleInitialize(nullptr) : E_FAIL) {}
   ScopedOleInitialize(const ScopedOleInitialize&) = delete;
   ScopedOleInitialize& operator=(const ScopedOleInitialize&) = delete;
   ~ScopedOleInitialize() {
-    if (SUCCEEDED(result_)) ::OleUninitialize();
+    if (SUCCEEDED(result_)) ole_->oleUninitialize();
   }
   [[nodiscard]] HRESULT result() const { return result_; }
 
  private:
+  const OleLibrary* ole_;
   HRESULT result_;
 };
 
-// Frees a BSTR.
+// Frees a BSTR. Made only once OLE has been initialised, so the OLE library
+// is loaded.
 class ScopedBstr {
  public:
   explicit ScopedBstr(std::wstring_view text)
-      : text_(::SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+      : text_(oleLibrary()->sysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
   ScopedBstr(const ScopedBstr&) = delete;
   ScopedBstr& operator=(const ScopedBstr&) = delete;
-  ~ScopedBstr() { ::SysFreeString(text_); }
+  ~ScopedBstr() { oleLibrary()->sysFreeString(text_); }
   [[nodiscard]] BSTR get() const { return text_; }
 
  private:

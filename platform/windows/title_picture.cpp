@@ -1,73 +1,20 @@
 #include "windows/title_picture.h"
 
-#include <wincodec.h>
-
 #include "windows/resource_ids.h"
-#include "windows/scoped_com.h"
 
 namespace velunara {
 
-namespace {
-
-struct Resource {
-  const BYTE* bytes = nullptr;
-  DWORD size = 0;
-};
-
-Resource builtIn(int id) {
-  HMODULE const program = ::GetModuleHandleW(nullptr);
-  HRSRC const found =
-      ::FindResourceW(program, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
-  if (found == nullptr) return {};
-  HGLOBAL const loaded = ::LoadResource(program, found);
-  if (loaded == nullptr) return {};
-  return {static_cast<const BYTE*>(::LockResource(loaded)), ::SizeofResource(program, found)};
-}
-
-}  // namespace
-
 TitlePicture::TitlePicture() {
-  const Resource jpeg = builtIn(VELUNARA_TITLE_PICTURE);
-  if (jpeg.bytes == nullptr) return;
-
-  ComPtr<IWICImagingFactory> factory;
-  ComPtr<IWICStream> stream;
-  ComPtr<IWICBitmapDecoder> decoder;
-  ComPtr<IWICBitmapFrameDecode> frame;
-  ComPtr<IWICBitmapSource> pixels;
-  UINT width = 0;
-  UINT height = 0;
-  if (FAILED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, factory.out())) ||
-      FAILED(factory->CreateStream(reinterpret_cast<IWICStream**>(stream.out()))) ||
-      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(jpeg.bytes), jpeg.size)) ||
-      FAILED(
-          factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                           reinterpret_cast<IWICBitmapDecoder**>(decoder.out()))) ||
-      FAILED(decoder->GetFrame(0, reinterpret_cast<IWICBitmapFrameDecode**>(frame.out()))) ||
-      FAILED(::WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.get(),
-                                      reinterpret_cast<IWICBitmapSource**>(pixels.out()))) ||
-      FAILED(pixels->GetSize(&width, &height))) {
+  // A DIB section, so the pixels stay exactly as stored whatever the screen.
+  bitmap_.reset(static_cast<HBITMAP>(::LoadImageW(::GetModuleHandleW(nullptr),
+                                                  MAKEINTRESOURCEW(VELUNARA_TITLE_PICTURE),
+                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  BITMAP info{};
+  if (empty() || ::GetObjectW(bitmap_.get(), sizeof info, &info) == 0) {
+    bitmap_.reset(nullptr);
     return;
   }
-
-  // A top-down 32-bit DIB section that WIC writes straight into.
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = static_cast<LONG>(width);
-  format.bmiHeader.biHeight = -static_cast<LONG>(height);
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  ScopedGdiObject<HBITMAP> bitmap(
-      ::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (bitmap.get() == nullptr) return;
-  const UINT stride = width * 4;
-  if (FAILED(pixels->CopyPixels(nullptr, stride, stride * height, static_cast<BYTE*>(bits))))
-    return;
-  bitmap_.reset(bitmap.release());
-  size_ = {static_cast<LONG>(width), static_cast<LONG>(height)};
+  size_ = {info.bmWidth, info.bmHeight};
 }
 
 void TitlePicture::draw(HDC dc, const RECT& target) const {

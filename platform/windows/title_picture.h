@@ -1,6 +1,7 @@
 #pragma once
-// The title picture built into the executable, decoded once with WIC into a
-// bitmap that the picture control stretches.
+// The title picture built into the executable as a bitmap, which the picture
+// control stretches. A bitmap rather than a JPEG: loading it needs no image
+// codec, so start-up loads neither WIC nor COM.
 
 #include <windows.h>
 
@@ -10,8 +11,8 @@ namespace velunara {
 
 class TitlePicture {
  public:
-  // Decodes the JPEG resource; on failure the picture stays empty and
-  // draws nothing. COM must be initialised.
+  // Loads the bitmap resource; on failure the picture stays empty and draws
+  // nothing.
   TitlePicture();
 
   // Stretches the picture to `target`, each axis on its own.

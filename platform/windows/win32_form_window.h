@@ -16,7 +16,7 @@ namespace velunara {
 
 // The pictures built into the launcher.
 struct Art {
-  Art();               // decodes and loads them; COM must be initialised
+  Art();               // loads them from the resources
   TitlePicture title;  // drawn by every picture control
   ScopedIcon icon;     // the big icon of forms that have one
 };

@@ -1,5 +1,7 @@
 #include "windows/win32_platform.h"
 
+#include <algorithm>
+
 #include "windows/wide.h"
 
 namespace velunara {
@@ -20,6 +22,12 @@ void Win32Platform::showModal(Form& form) {
   if (modal_ != nullptr) return;  // one at a time, whatever input was queued
   HWND const owner = main_ != nullptr ? main_->window() : nullptr;
   if (main_ != nullptr) main_->rememberFocus();
+  const auto& controls = form.layout().controls;
+  if (!ole_ && std::ranges::any_of(controls, [](const ControlLayout& control) {
+        return control.kind == ControlKind::Browser;
+      })) {
+    ole_.emplace();  // if it fails, the browser control shows no page
+  }
   {
     FormWindow window(form, art_, owner);
     form.load(window);

@@ -1,10 +1,13 @@
 #pragma once
 // The platform services on Windows: the operating system's half from
-// SystemServices, plus message boxes and windows in raw Win32. OLE must be
-// initialised on the thread before one is made.
+// SystemServices, plus message boxes and windows in raw Win32. OLE is
+// initialised on the thread when the first window with a browser opens.
+
+#include <optional>
 
 #include "forms.h"
 #include "system_services.h"
+#include "windows/scoped_com.h"
 #include "windows/win32_form_window.h"
 
 namespace velunara {
@@ -26,6 +29,7 @@ class Win32Platform : public SystemServices, public WindowServices {
   static void waitUntilClosed(FormWindow& window);
 
   Art art_;
+  std::optional<ScopedOleInitialize> ole_;  // from the first browser on
   FormWindow* main_ = nullptr;
   FormWindow* modal_ = nullptr;
 };

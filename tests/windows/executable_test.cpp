@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,22 +107,18 @@ TEST(Executable, CarriesOneIconOneManifestAndTheTitlePicture) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 
-  // A JPEG of 320 x 240: the frame header (SOF0) holds the size.
-  const BYTE* jpeg = bytesOf(program, VELUNARA_TITLE_PICTURE, MAKEINTRESOURCEW(10), &size);
-  ASSERT_NE(jpeg, nullptr);
-  ASSERT_GT(size, 4U);
-  EXPECT_TRUE(jpeg[0] == 0xFF && jpeg[1] == 0xD8) << "a JPEG";
-  bool framed = false;
-  for (DWORD at = 2; at + 9 < size && !framed;
-       at += 2U + static_cast<DWORD>((jpeg[at + 2] << 8) | jpeg[at + 3])) {
-    if (jpeg[at] != 0xFF) break;
-    if (jpeg[at + 1] == 0xC0) {
-      EXPECT_EQ((jpeg[at + 5] << 8) | jpeg[at + 6], 240) << "height";
-      EXPECT_EQ((jpeg[at + 7] << 8) | jpeg[at + 8], 320) << "width";
-      framed = true;
-    }
-  }
-  EXPECT_TRUE(framed) << "a baseline frame header";
+  // The title picture as a bitmap of 320 x 240 in true colour, which
+  // loads without any image codec.
+  const BYTE* bitmap = bytesOf(program, VELUNARA_TITLE_PICTURE, MAKEINTRESOURCEW(2), &size);
+  ASSERT_NE(bitmap, nullptr) << "an RT_BITMAP";
+  ASSERT_GE(size, sizeof(BITMAPINFOHEADER));
+  BITMAPINFOHEADER header{};
+  std::memcpy(&header, bitmap, sizeof header);
+  EXPECT_EQ(header.biSize, sizeof header);
+  EXPECT_EQ(header.biWidth, 320);
+  EXPECT_EQ(std::abs(header.biHeight), 240);
+  EXPECT_EQ(header.biBitCount, 24);
+  EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
   ::FreeLibrary(program);
 }
 

@@ -1,7 +1,11 @@
 # Velunara.exe needs no DLL beyond the system's own: no compiler runtime.
+# And it imports none that only the manual needs: OLE and its automation
+# library are loaded when the manual first opens, and no image codec is
+# needed at all, so none of them slows every start.
 #   cmake -DOBJDUMP=<objdump> -DPROGRAM=<Velunara.exe> -P imports_test.cmake
 cmake_minimum_required(VERSION 3.25)
-set(system_dlls kernel32 user32 gdi32 ole32 oleaut32 comctl32 windowscodecs msvcrt)
+set(system_dlls kernel32 user32 gdi32 comctl32 msvcrt)
+set(loaded_later ole32 oleaut32 windowscodecs)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 if(NOT imports)
@@ -10,6 +14,9 @@ endif()
 foreach(import ${imports})
   string(REGEX REPLACE "DLL Name: (.+)\\.(dll|DLL)$" "\\1" name "${import}")
   string(TOLOWER "${name}" name)
+  if(name IN_LIST loaded_later)
+    message(FATAL_ERROR "imports ${import}, which start-up does not need")
+  endif()
   if(NOT name IN_LIST system_dlls)
     message(FATAL_ERROR "imports a DLL that is not the system's: ${import}")
   endif()
