@@ -19,6 +19,15 @@
 namespace velunara {
 namespace {
 
+// Whether this test program was built with AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 namespace fs = std::filesystem;
 using testing::clickOn;
 using testing::gone;
@@ -213,7 +222,12 @@ TEST_F(ManualWindow, OpenedFiftyTimesItsMemorySettlesAndNothingOutlivesClosing) 
   RecordProperty("launcher_allocated_kib_after_50", std::to_string(last.launcher.allocated));
   RecordProperty("helpers_pss_kib_after_10", std::to_string(warm.helpers.usage.pss));
   RecordProperty("helpers_pss_kib_after_50", std::to_string(last.helpers.usage.pss));
-  EXPECT_LT(allocatedGrowth, kMostGrowthPerOpeningKib) << "the launcher grows with each opening";
+  // AddressSanitizer holds freed memory back (its quarantine) to catch late
+  // uses, so there the process grows whatever it frees; LeakSanitizer
+  // checks what is never freed instead.
+  if (!kAddressSanitizer) {
+    EXPECT_LT(allocatedGrowth, kMostGrowthPerOpeningKib) << "the launcher grows with each opening";
+  }
   EXPECT_LT(helperAllocatedGrowth, kMostGrowthPerOpeningKib)
       << "WebKit's helpers grow with each opening";
   EXPECT_LE(last.helpers.webProcesses, warm.helpers.webProcesses) << "web processes pile up";

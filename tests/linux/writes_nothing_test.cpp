@@ -94,7 +94,7 @@ class WritesNothing : public ::testing::Test {
                               {"XDG_RUNTIME_DIR", runtime, true, {}},
                               {"TMPDIR", tmp, true, {}}};
     std::vector<FolderSnapshot> before;
-    std::vector<std::string> environment{"VELUNARA_STAND_IN_RECORD=" + gameRecord().string()};
+    std::vector<std::string> environment = sessionEnvironment();
     for (const Folder& folder : folders) {
       before.emplace_back(folder.name, folder.folder.path());
       if (folder.variable) environment.push_back(folder.name + "=" + folder.folder.path().string());
@@ -115,6 +115,21 @@ class WritesNothing : public ::testing::Test {
   }
 
   [[nodiscard]] fs::path gameRecord() const { return records.path() / "game.txt"; }
+
+  // What every launcher run here adds to its environment: where the stand-in
+  // game keeps its record; and, in a build with the sanitizers, no leak check
+  // at the launcher's exit, since LeakSanitizer's tracer faults when the
+  // launcher ends with WebKit's threads running. Memory errors are still
+  // caught there, and the in-process manual tests check for leaks.
+  [[nodiscard]] std::vector<std::string> sessionEnvironment() const {
+    std::vector<std::string> environment{"VELUNARA_STAND_IN_RECORD=" + gameRecord().string()};
+    if (const char* options = std::getenv("ASAN_OPTIONS")) {
+      std::string noLeakCheck = options;
+      noLeakCheck += ":detect_leaks=0";
+      environment.push_back("ASAN_OPTIONS=" + noLeakCheck);
+    }
+    return environment;
+  }
 
   TempFolder install{"ベルナラ インストール"};
   TempFolder cwd{"作業 フォルダ"};
@@ -194,7 +209,7 @@ TEST_F(WritesNothing, RunsFromAReadOnlyInstallFolder) {
   }
   const std::string folder = install.path().string();
   LauncherProcess launcher(install.path(), cwd.path(), records.path() / "probe.txt",
-                           {"VELUNARA_STAND_IN_RECORD=" + gameRecord().string()},
+                           sessionEnvironment(),
                            [folder] { return mountReadOnly(folder.c_str()) == 0; });
   const Shown window = launcher.waitShown("Velunara");
   EXPECT_EQ(window.at("focus"), "cmdRun");
