@@ -1,8 +1,14 @@
 // The floor for the Windows launcher's time to window: a bare Win32 window
 // with the launcher's caption, style and client size, and nothing in it.
+// With --buttons, it also holds the launcher's four buttons, captions and
+// places, in the visual styles the launcher's manifest asks for (no
+// picture, no handlers): what the system alone costs for them.
 
 #include <windows.h>
-
+// clang-format off
+#include <commctrl.h>
+// clang-format on
+#include <cwchar>
 #include <string>
 
 #include "form_layout.h"
@@ -27,7 +33,8 @@ std::wstring wide(std::string_view text) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command*/, int show) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR command, int show) {
+  const bool buttons = std::wcsstr(command, L"--buttons") != nullptr;
   const velunara::FormLayout& layout = velunara::frmLaunLayout();
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
@@ -47,6 +54,26 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command*
                       CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                       frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return 1;
+  if (buttons) {
+    // Loaded here only, so the bare window imports nothing more than it needs.
+    if (HMODULE const common =
+            LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+      using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+      const auto init = reinterpret_cast<Init>(GetProcAddress(common, "InitCommonControlsEx"));
+#pragma GCC diagnostic pop
+      const INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+      if (init != nullptr) init(&controls);
+    }
+    for (const velunara::ControlLayout& control : layout.controls) {
+      if (control.kind != velunara::ControlKind::PushButton) continue;
+      const velunara::PixelRect place = velunara::toPixels(control.rect, 96);
+      CreateWindowExW(0, L"BUTTON", wide(control.caption).c_str(),
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, place.x, place.y,
+                      place.width, place.height, window, nullptr, instance, nullptr);
+    }
+  }
   ShowWindow(window, show);
   MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -77,7 +77,8 @@ def main():
     rows = []
 
     def row(measure, ours, peer_name, peer, ratio, goal, met):
-        rows.append((measure, ours, peer_name, peer, ratio, goal, "yes" if met else "NO"))
+        rows.append((measure, ours, peer_name, peer, ratio, goal,
+                     "" if met is None else "yes" if met else "NO"))
 
     chromium_profile = work / "chromium-profile"
     chromium = ["chromium", "--no-sandbox", f"--user-data-dir={chromium_profile}",
@@ -94,6 +95,8 @@ def main():
     window = {
         "ours": lambda: bench.run([str(install / "velunara")], options=idle),
         "bare": lambda: bench.run([str(args.linux_build / "velunara_bench_bare_gtk")], options=idle),
+        "buttons": lambda: bench.run([str(args.linux_build / "velunara_bench_bare_gtk"), "--buttons"],
+                                     options=idle),
     }
     if not args.no_chromium:
         window["chromium"] = lambda: bench.run(
@@ -122,6 +125,8 @@ def main():
         wine = bench.rounds({
             "ours": lambda: bench.run(["wine", str(folder / "Velunara.exe")]),
             "bare": lambda: bench.run(["wine", str(folder / "velunara_bench_bare_win32.exe")]),
+            "buttons": lambda: bench.run(["wine", str(folder / "velunara_bench_bare_win32.exe"),
+                                          "--buttons"]),
         })
 
     ms = lambda value: f"{value:.0f} ms"
@@ -130,6 +135,9 @@ def main():
     ours, bare = median(window["ours"], "map_ms"), median(window["bare"], "map_ms")
     row("Time to window, Linux", ms(ours), "bare GTK window", ms(bare), f"{ours / bare:.2f}x",
         "<= 1.15x", ours / bare <= 1.15)
+    peer = median(window["buttons"], "map_ms")
+    row("Time to window, Linux", ms(ours), "same, with the 4 buttons", ms(peer), f"{ours / peer:.2f}x",
+        "(context)", None)
     if "chromium" in window:
         peer = median(window["chromium"], "map_ms")
         row("Time to window, Linux", ms(ours), "Chromium app page", ms(peer),
@@ -138,10 +146,16 @@ def main():
         ours_w, bare_w = median(wine["ours"], "map_ms"), median(wine["bare"], "map_ms")
         row("Time to window, Windows (Wine)", ms(ours_w), "bare Win32 window", ms(bare_w),
             f"{ours_w / bare_w:.2f}x", "<= 1.15x", ours_w / bare_w <= 1.15)
+        peer = median(wine["buttons"], "map_ms")
+        row("Time to window, Windows (Wine)", ms(ours_w), "same, with the 4 buttons", ms(peer),
+            f"{ours_w / peer:.2f}x", "(context)", None)
 
     ours, bare = median(window["ours"], "pss_kib"), median(window["bare"], "pss_kib")
     row("Memory (PSS), idle", mib(ours), "bare GTK window", mib(bare), f"{ours / bare:.2f}x",
         "<= 1.25x", ours / bare <= 1.25)
+    peer = median(window["buttons"], "pss_kib")
+    row("Memory (PSS), idle", mib(ours), "same, with the 4 buttons", mib(peer), f"{ours / peer:.2f}x",
+        "(context)", None)
     if "chromium" in window:
         peer = median(window["chromium"], "pss_kib")
         row("Memory (PSS), idle", mib(ours), "Chromium app page", mib(peer), f"{ours / peer:.2f}x",
@@ -149,11 +163,11 @@ def main():
 
     ours, bare = median(manual["ours"], "pss_kib"), median(manual["bare"], "pss_kib")
     row("Memory (PSS), manual open", mib(ours), "bare WebKit window", mib(bare),
-        f"{ours / bare:.2f}x", "", True)
+        f"{ours / bare:.2f}x", "", None)
     if "chromium" in manual:
         peer = median(manual["chromium"], "pss_kib")
         row("Memory (PSS), manual open", mib(ours), "Chromium, page + manual", mib(peer),
-            f"{ours / peer:.2f}x", "", True)
+            f"{ours / peer:.2f}x", "", None)
     ours, bare = median(manual["ours"], "result"), median(manual["bare"], "result")
     row("Manual: click to page loaded", ms(ours), "bare WebKit window", ms(bare),
         f"{ours / bare:.2f}x", "<= 1.2x", ours / bare <= 1.2)
@@ -170,7 +184,7 @@ def main():
         row("Imports, Velunara.exe", f"{len(dlls)} DLLs", "", "", "",
             "system DLLs only", not foreign)
     linux_exe = args.linux_build / "velunara"
-    row("Size, Linux velunara", f"{linux_exe.stat().st_size:,} B", "", "", "", "", True)
+    row("Size, Linux velunara", f"{linux_exe.stat().st_size:,} B", "", "", "", "", None)
 
     processes = lambda results: f"{median(results, 'processes'):.0f}"
     print()
