@@ -31,7 +31,9 @@ void onClicked(GtkButton* button, gpointer page) {
   gtk_window_set_modal(GTK_WINDOW(window), TRUE);
   gtk_window_set_transient_for(GTK_WINDOW(window),
                                GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(button))));
-  GtkWidget* const view = webkit_web_view_new();
+  // Ephemeral, as the launcher's: no cache or site data on disk to keep up.
+  static WebKitWebContext* const context = webkit_web_context_new_ephemeral();
+  GtkWidget* const view = webkit_web_view_new_with_context(context);
   gtk_widget_set_size_request(view, pixels(layout.clientWidth) - 16,
                               pixels(layout.clientHeight) - 16);
   gtk_fixed_put(GTK_FIXED(gtk_bin_get_child(GTK_BIN(window))), view, 8, 8);

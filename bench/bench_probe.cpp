@@ -10,6 +10,7 @@
 // nothing into the program the program would not load itself.
 
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
@@ -59,7 +60,7 @@ gboolean onMap(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* v
   static bool clickScheduled = false;
   auto* const widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
   if (g_getenv("VELUNARA_BENCH_EXIT_ON_MAP") != nullptr && GTK_IS_WINDOW(widget)) {
-    std::exit(0);
+    _exit(0);  // no destructors while Pango's font thread may still run
   }
   // By name: linking WebKit here would load it into the launcher at start.
   const GType webView = g_type_from_name("WebKitWebView");

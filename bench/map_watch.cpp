@@ -10,12 +10,14 @@
 // Prints key=value lines: map_ms, result (the wait file's first line),
 // pss_kib, processes.
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,16 +77,46 @@ double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Waits for the first ordinary (not override-redirect) toplevel window to be
-// mapped. Menus and tooltips are override-redirect; a frame of a window
+// The process that made `window`, from _NET_WM_PID, or 0 where the window
+// does not say.
+pid_t windowPid(Display* display, Window window) {
+  const Atom property = XInternAtom(display, "_NET_WM_PID", True);
+  if (property == None) return 0;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  pid_t pid = 0;
+  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (type == XA_CARDINAL && format == 32 && count == 1) {
+      pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+    }
+    XFree(data);
+  }
+  return pid;
+}
+
+std::vector<pid_t> processTree(pid_t root);
+
+// Waits for the first ordinary (not override-redirect) toplevel window of
+// the program to be mapped. Menus and tooltips are override-redirect; a
+// window that names another process (a helper of some other program on the
+// display) does not count; one that names none does. A frame of a window
 // manager would count, but the bench runs without one.
-bool waitForMap(Display* display, Clock::time_point deadline) {
+bool waitForMap(Display* display, pid_t program, Clock::time_point deadline) {
   const int fd = ConnectionNumber(display);
   while (Clock::now() < deadline) {
     while (XPending(display) > 0) {
       XEvent event{};
       XNextEvent(display, &event);
-      if (event.type == MapNotify && event.xmap.override_redirect == False) return true;
+      if (event.type != MapNotify || event.xmap.override_redirect != False) continue;
+      const pid_t owner = windowPid(display, event.xmap.window);
+      if (owner == 0) return true;
+      const std::vector<pid_t> tree = processTree(program);
+      if (std::find(tree.begin(), tree.end(), owner) != tree.end()) return true;
     }
     fd_set readable;
     FD_ZERO(&readable);
@@ -153,6 +185,7 @@ void endTree(pid_t root) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   for (const pid_t pid : tree) kill(pid, SIGKILL);
+  kill(-root, SIGKILL);  // and whatever left the tree but kept the group
   waitpid(root, nullptr, WNOHANG);
 }
 
@@ -180,7 +213,7 @@ int main(int argc, char** argv) {
   }
   const Clock::time_point deadline = start + kGiveUpAfter;
   int status = 0;
-  if (!waitForMap(display, deadline)) {
+  if (!waitForMap(display, child, deadline)) {
     std::fprintf(stderr, "map_watch: no window was mapped\n");
     endTree(child);
     return 1;
@@ -210,6 +243,7 @@ int main(int argc, char** argv) {
   }
   if (waitpid(child, &status, WNOHANG) == child) {
     std::fprintf(stderr, "map_watch: the program ended early\n");
+    kill(-child, SIGKILL);  // what it started
     return 1;
   }
   endTree(child);

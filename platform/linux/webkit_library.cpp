@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include <optional>
+#include <type_traits>
 
 namespace velunara {
 

@@ -75,18 +75,22 @@ class ScopedOleInitialize {
   HRESULT result_;
 };
 
-// Frees a BSTR. Made only once OLE has been initialised, so the OLE library
-// is loaded.
+// Frees a BSTR; null where the OLE library could not be loaded.
 class ScopedBstr {
  public:
   explicit ScopedBstr(std::wstring_view text)
-      : text_(oleLibrary()->sysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+      : ole_(oleLibrary()),
+        text_(ole_ != nullptr ? ole_->sysAllocStringLen(text.data(), static_cast<UINT>(text.size()))
+                              : nullptr) {}
   ScopedBstr(const ScopedBstr&) = delete;
   ScopedBstr& operator=(const ScopedBstr&) = delete;
-  ~ScopedBstr() { oleLibrary()->sysFreeString(text_); }
+  ~ScopedBstr() {
+    if (text_ != nullptr) ole_->sysFreeString(text_);
+  }
   [[nodiscard]] BSTR get() const { return text_; }
 
  private:
+  const OleLibrary* ole_;
   BSTR text_;
 };
 

@@ -296,14 +296,28 @@ class PageValue {
   bool done_ = false;
 };
 
-// What went wrong in the web view, as WebKit reports it.
+// What went wrong in the web view, as WebKit reports it, and every page the
+// view was asked to go to.
 struct Trouble {
   std::string failedUri;
   bool webProcessEnded = false;
+  std::vector<std::string> navigations;
 
   void watch(WebKitWebView* view) {
     g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(onTerminated), this);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  }
+  static gboolean onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitNavigationAction* const action =
+          webkit_navigation_policy_decision_get_navigation_action(
+              WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      static_cast<Trouble*>(self)->navigations.emplace_back(
+          webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    }
+    return FALSE;  // WebKit decides as it would
   }
   static gboolean onLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/, gchar* uri,
                                GError* /*error*/, gpointer self) {
@@ -335,7 +349,6 @@ TEST_P(BadManualPage, NeitherCrashesNorHangsAndTheWindowStillCloses) {
                 "<!doctype html><meta charset=utf-8><title>次のページ</title>次のページです");
   Trouble trouble;
   PageValue page;
-  gint64 clicked = 0;
   UserScript script;
   script.then("the launcher shows", shown(kLauncher),
               [&] { clickOn(launcherControl("cmdManual")); });
@@ -343,7 +356,6 @@ TEST_P(BadManualPage, NeitherCrashesNorHangsAndTheWindowStillCloses) {
               [&] {
                 trouble.watch(manualView());
                 clickOn(GTK_WIDGET(manualView()), 0.5, 0.25);
-                clicked = g_get_monotonic_time();
               });
   if (bad.errorPage) {
     script.then(
@@ -365,23 +377,26 @@ TEST_P(BadManualPage, NeitherCrashesNorHangsAndTheWindowStillCloses) {
                 showsPage(install, "index.html", "壊れたページ"),
                 [] { pressCloseBox(shownWindow(kManual)); });
   } else {
-    // Nothing to wait for but time: WebKit would have started a load by then.
+    // No waiting for time to pass: WebKit takes the clicks in order, so once
+    // the page has seen the click on the bad half and the good link's page
+    // then shows, whatever the bad element led to has been asked for.
+    bool reading = false;
     script.then(
-        "a moment passes", [&] { return g_get_monotonic_time() - clicked > G_USEC_PER_SEC; },
+        "the page has seen the click on the bad half",
         [&] {
-          EXPECT_TRUE(showsPage(install, "index.html", "壊れたページ")()) << "the page stays";
-          EXPECT_EQ(trouble.failedUri, "");
-          EXPECT_EQ(windowCount(), 2U) << "no new window";
-          page.read(manualView(), "String(window.clickedOn)");
-        });
-    script.then(
-        "what was clicked is read", [&] { return page.done(); },
-        [&] {
-          EXPECT_EQ(page.text(), "bad");
-          clickOn(GTK_WIDGET(manualView()), 0.5, 0.75);
-        });
-    script.then("the good link still works", showsPage(install, "next.html", "次のページ"),
-                [] { pressCloseBox(shownWindow(kManual)); });
+          if (page.done() && page.text() == "bad") return true;
+          if (!reading || page.done()) page.read(manualView(), "String(window.clickedOn)");
+          reading = true;
+          return false;
+        },
+        [&] { clickOn(GTK_WIDGET(manualView()), 0.5, 0.75); });
+    script.then("the good link still works", showsPage(install, "next.html", "次のページ"), [&] {
+      EXPECT_EQ(trouble.failedUri, "");
+      EXPECT_EQ(trouble.navigations, std::vector{testing::manualPageUri(install, "next.html")})
+          << "the bad element led the manual nowhere";
+      EXPECT_EQ(windowCount(), 2U) << "no new window";
+      pressCloseBox(shownWindow(kManual));
+    });
   }
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
   platform.run(frmLaun);

@@ -77,7 +77,7 @@ class WritesNothing : public ::testing::Test {
 
   // Runs the launcher through `session` with every folder it could write to
   // fresh, and expects each folder as it was.
-  void expectWritesNothing(const std::function<void(LauncherProcess&)>& session) {
+  void expectWritesNothing(bool opensManual, const std::function<void(LauncherProcess&)>& session) {
     struct Folder {
       std::string name;
       const TempFolder& folder;
@@ -94,7 +94,7 @@ class WritesNothing : public ::testing::Test {
                               {"XDG_RUNTIME_DIR", runtime, true, {}},
                               {"TMPDIR", tmp, true, {}}};
     std::vector<FolderSnapshot> before;
-    std::vector<std::string> environment = sessionEnvironment();
+    std::vector<std::string> environment = sessionEnvironment(opensManual);
     for (const Folder& folder : folders) {
       before.emplace_back(folder.name, folder.folder.path());
       if (folder.variable) environment.push_back(folder.name + "=" + folder.folder.path().string());
@@ -117,13 +117,15 @@ class WritesNothing : public ::testing::Test {
   [[nodiscard]] fs::path gameRecord() const { return records.path() / "game.txt"; }
 
   // What every launcher run here adds to its environment: where the stand-in
-  // game keeps its record; and, in a build with the sanitizers, no leak check
-  // at the launcher's exit, since LeakSanitizer's tracer faults when the
-  // launcher ends with WebKit's threads running. Memory errors are still
-  // caught there, and the in-process manual tests check for leaks.
-  [[nodiscard]] std::vector<std::string> sessionEnvironment() const {
+  // game keeps its record; and, in a build with the sanitizers, for a run
+  // that opens the manual, no leak check at the launcher's exit, since
+  // LeakSanitizer's tracer faults when the launcher ends with WebKit's
+  // threads running. Memory errors are still caught there, and the
+  // in-process manual tests check for leaks.
+  [[nodiscard]] std::vector<std::string> sessionEnvironment(bool opensManual) const {
     std::vector<std::string> environment{"VELUNARA_STAND_IN_RECORD=" + gameRecord().string()};
-    if (const char* options = std::getenv("ASAN_OPTIONS")) {
+    const char* const options = std::getenv("ASAN_OPTIONS");
+    if (opensManual && options != nullptr) {
       std::string noLeakCheck = options;
       noLeakCheck += ":detect_leaks=0";
       environment.push_back("ASAN_OPTIONS=" + noLeakCheck);
@@ -146,7 +148,7 @@ class WritesNothing : public ::testing::Test {
 };
 
 TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
-  expectWritesNothing([&](LauncherProcess& launcher) {
+  expectWritesNothing(true, [&](LauncherProcess& launcher) {
     const Shown window = launcher.waitShown("Velunara");
     click(window, ControlId::cmdAbout);
     focus(launcher.waitShown("このゲームは"));
@@ -162,7 +164,7 @@ TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
 }
 
 TEST_F(WritesNothing, ThroughStartingTheGame) {
-  expectWritesNothing([&](LauncherProcess& launcher) {
+  expectWritesNothing(false, [&](LauncherProcess& launcher) {
     focus(launcher.waitShown("Velunara"));
     press("Return");
   });
@@ -209,7 +211,7 @@ TEST_F(WritesNothing, RunsFromAReadOnlyInstallFolder) {
   }
   const std::string folder = install.path().string();
   LauncherProcess launcher(install.path(), cwd.path(), records.path() / "probe.txt",
-                           sessionEnvironment(),
+                           sessionEnvironment(true),
                            [folder] { return mountReadOnly(folder.c_str()) == 0; });
   const Shown window = launcher.waitShown("Velunara");
   EXPECT_EQ(window.at("focus"), "cmdRun");
