@@ -349,6 +349,7 @@ TEST_P(BadManualPage, NeitherCrashesNorHangsAndTheWindowStillCloses) {
                 "<!doctype html><meta charset=utf-8><title>次のページ</title>次のページです");
   Trouble trouble;
   PageValue page;
+  bool reading = false;  // whether the page has been asked what was clicked
   UserScript script;
   script.then("the launcher shows", shown(kLauncher),
               [&] { clickOn(launcherControl("cmdManual")); });
@@ -380,7 +381,6 @@ TEST_P(BadManualPage, NeitherCrashesNorHangsAndTheWindowStillCloses) {
     // No waiting for time to pass: WebKit takes the clicks in order, so once
     // the page has seen the click on the bad half and the good link's page
     // then shows, whatever the bad element led to has been asked for.
-    bool reading = false;
     script.then(
         "the page has seen the click on the bad half",
         [&] {
