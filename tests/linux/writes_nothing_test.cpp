@@ -116,6 +116,16 @@ class WritesNothing : public ::testing::Test {
 
   [[nodiscard]] fs::path gameRecord() const { return records.path() / "game.txt"; }
 
+  // Opens the manual from the launcher window, waits for its start page and
+  // closes it with its close box.
+  void openAndCloseManual(const LauncherProcess& launcher, const Shown& window) const {
+    click(window, ControlId::cmdManual);
+    const Shown manual = launcher.waitShown("マニュアル");
+    launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
+    testing::pressCloseBox(std::stoul(manual.at("xid")));
+    launcher.waitHidden("マニュアル");
+  }
+
   // What every launcher run here adds to its environment: where the stand-in
   // game keeps its record; and, in a build with the sanitizers, for a run
   // that opens the manual, no leak check at the launcher's exit, since
@@ -154,11 +164,7 @@ TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
     focus(launcher.waitShown("このゲームは"));
     press("Return");
     launcher.waitHidden("このゲームは");
-    click(window, ControlId::cmdManual);
-    const Shown manual = launcher.waitShown("マニュアル");
-    launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
-    testing::pressCloseBox(std::stoul(manual.at("xid")));
-    launcher.waitHidden("マニュアル");
+    openAndCloseManual(launcher, window);
     click(window, ControlId::cmdQuit);
   });
 }
@@ -222,14 +228,12 @@ TEST_F(WritesNothing, RunsFromAReadOnlyInstallFolder) {
   focus(about);
   press("Return");
   launcher.waitHidden("このゲームは");
-  click(window, ControlId::cmdManual);
-  const Shown manual = launcher.waitShown("マニュアル");
-  launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
-  testing::pressCloseBox(std::stoul(manual.at("xid")));
-  launcher.waitHidden("マニュアル");
+  openAndCloseManual(launcher, window);
   click(window, ControlId::cmdRun);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
-  ASSERT_TRUE(testing::waitFor([&] { return fs::exists(gameRecord()); }));
+  // The stand-in makes its record before it writes to it: wait for the last line.
+  ASSERT_TRUE(
+      testing::waitFor([&] { return testing::readRecord(gameRecord()).count("arguments") > 0; }));
   EXPECT_EQ(testing::readRecord(gameRecord()).find("program")->second,
             testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe"));
 }
