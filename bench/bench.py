@@ -132,45 +132,42 @@ def main():
     ms = lambda value: f"{value:.0f} ms"
     mib = lambda kib: f"{kib / 1024:.1f} MiB"
 
-    ours, bare = median(window["ours"], "map_ms"), median(window["bare"], "map_ms")
-    row("Time to window, Linux", ms(ours), "bare GTK window", ms(bare), f"{ours / bare:.2f}x",
-        "<= 1.15x", ours / bare <= 1.15)
-    peer = median(window["buttons"], "map_ms")
-    row("Time to window, Linux", ms(ours), "same, with the 4 buttons", ms(peer), f"{ours / peer:.2f}x",
-        "(context)", None)
+    def compare(measure, results, peer, peer_name, key, unit, goal="", meets=None):
+        """One row: our median against a peer's from the same rounds; `meets`
+        tells from the ratio whether the goal is met."""
+        ours, theirs = median(results["ours"], key), median(results[peer], key)
+        ratio = ours / theirs
+        row(measure, unit(ours), peer_name, unit(theirs), f"{ratio:.2f}x", goal,
+            None if meets is None else meets(ratio))
+
+    compare("Time to window, Linux", window, "bare", "bare GTK window", "map_ms", ms,
+            "<= 1.15x", lambda ratio: ratio <= 1.15)
+    compare("Time to window, Linux", window, "buttons", "same, with the 4 buttons", "map_ms", ms,
+            "(context)")
     if "chromium" in window:
-        peer = median(window["chromium"], "map_ms")
+        ours, peer = median(window["ours"], "map_ms"), median(window["chromium"], "map_ms")
         row("Time to window, Linux", ms(ours), "Chromium app page", ms(peer),
             f"{peer / ours:.1f}x faster", ">= 5x faster", peer / ours >= 5)
     if wine:
-        ours_w, bare_w = median(wine["ours"], "map_ms"), median(wine["bare"], "map_ms")
-        row("Time to window, Windows (Wine)", ms(ours_w), "bare Win32 window", ms(bare_w),
-            f"{ours_w / bare_w:.2f}x", "<= 1.15x", ours_w / bare_w <= 1.15)
-        peer = median(wine["buttons"], "map_ms")
-        row("Time to window, Windows (Wine)", ms(ours_w), "same, with the 4 buttons", ms(peer),
-            f"{ours_w / peer:.2f}x", "(context)", None)
+        compare("Time to window, Windows (Wine)", wine, "bare", "bare Win32 window", "map_ms", ms,
+                "<= 1.15x", lambda ratio: ratio <= 1.15)
+        compare("Time to window, Windows (Wine)", wine, "buttons", "same, with the 4 buttons",
+                "map_ms", ms, "(context)")
 
-    ours, bare = median(window["ours"], "pss_kib"), median(window["bare"], "pss_kib")
-    row("Memory (PSS), idle", mib(ours), "bare GTK window", mib(bare), f"{ours / bare:.2f}x",
-        "<= 1.25x", ours / bare <= 1.25)
-    peer = median(window["buttons"], "pss_kib")
-    row("Memory (PSS), idle", mib(ours), "same, with the 4 buttons", mib(peer), f"{ours / peer:.2f}x",
-        "(context)", None)
+    compare("Memory (PSS), idle", window, "bare", "bare GTK window", "pss_kib", mib, "<= 1.25x",
+            lambda ratio: ratio <= 1.25)
+    compare("Memory (PSS), idle", window, "buttons", "same, with the 4 buttons", "pss_kib", mib,
+            "(context)")
     if "chromium" in window:
-        peer = median(window["chromium"], "pss_kib")
-        row("Memory (PSS), idle", mib(ours), "Chromium app page", mib(peer), f"{ours / peer:.2f}x",
-            "< 0.20x", ours / peer < 0.2)
+        compare("Memory (PSS), idle", window, "chromium", "Chromium app page", "pss_kib", mib,
+                "< 0.20x", lambda ratio: ratio < 0.2)
 
-    ours, bare = median(manual["ours"], "pss_kib"), median(manual["bare"], "pss_kib")
-    row("Memory (PSS), manual open", mib(ours), "bare WebKit window", mib(bare),
-        f"{ours / bare:.2f}x", "", None)
+    compare("Memory (PSS), manual open", manual, "bare", "bare WebKit window", "pss_kib", mib)
     if "chromium" in manual:
-        peer = median(manual["chromium"], "pss_kib")
-        row("Memory (PSS), manual open", mib(ours), "Chromium, page + manual", mib(peer),
-            f"{ours / peer:.2f}x", "", None)
-    ours, bare = median(manual["ours"], "result"), median(manual["bare"], "result")
-    row("Manual: click to page loaded", ms(ours), "bare WebKit window", ms(bare),
-        f"{ours / bare:.2f}x", "<= 1.2x", ours / bare <= 1.2)
+        compare("Memory (PSS), manual open", manual, "chromium", "Chromium, page + manual",
+                "pss_kib", mib)
+    compare("Manual: click to page loaded", manual, "bare", "bare WebKit window", "result", ms,
+            "<= 1.2x", lambda ratio: ratio <= 1.2)
 
     dlls = []
     exe = args.windows_build / "Velunara.exe"
