@@ -4,7 +4,7 @@
 // can see what the player sees while driving the launcher only through X:
 //   event=shown\ttitle=<t>\tkind=<window|message>\txid=<id>\tx=<left>\ty=<top>
 //     \tfocus=<widget>[\ttext=<message, LF as \n>\ticon=<name>\tbuttons=<labels>]
-//   event=hidden\ttitle=<t>
+//   event=hidden\ttitle=<t>              (once the X server has unmapped it)
 //   event=loaded\turi=<address>          (a web view in it has finished a load)
 
 #include <gdk/gdkx.h>
@@ -112,6 +112,13 @@ gboolean onUnmap(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue*
                  gpointer /*data*/) {
   auto* const widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
   if (isToplevel(widget)) {
+    // The class handler has run: it asked the X server to withdraw the
+    // window, but the request may still wait in the program's output buffer
+    // while the program goes on (destroying a web view takes a while). Until
+    // the server has done it, a click meant for a window beneath still lands
+    // on this one and is lost; so "hidden" is written only after a round
+    // trip to the server.
+    gdk_display_sync(gtk_widget_get_display(widget));
     record("event=hidden\ttitle=" + escaped(gtk_window_get_title(GTK_WINDOW(widget))));
   }
   return TRUE;

@@ -34,6 +34,11 @@ LauncherProcess::LauncherProcess(const fs::path& install, const fs::path& cwd,
                                  const std::vector<std::string>& environment,
                                  std::function<bool()> beforeStart)
     : record_(probeRecord), beforeStart_(std::move(beforeStart)) {
+  // WebKit's web process inherits GTK_MODULES and starts GTK too, so it
+  // loads the probe as well, which finds no window to report there. In the
+  // sanitizer build it cannot load it (the probe needs the sanitizers'
+  // runtime, which that process lacks), and GTK says "Failed to load
+  // module": harmless.
   std::map<std::string, std::string> variables{
       {"GTK_MODULES", besideTests("libvelunara_gtk_probe.so").string()},
       {"VELUNARA_PROBE_RECORD", probeRecord.string()},

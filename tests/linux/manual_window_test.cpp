@@ -19,11 +19,9 @@
 namespace velunara {
 namespace {
 
-// Whether this test program was built with AddressSanitizer.
-#if defined(__SANITIZE_ADDRESS__)
+// Whether this test program was built with the sanitizers.
+#ifdef VELUNARA_SANITIZE
 constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 #else
 constexpr bool kAddressSanitizer = false;
 #endif

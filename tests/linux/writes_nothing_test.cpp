@@ -132,14 +132,19 @@ class WritesNothing : public ::testing::Test {
   // LeakSanitizer's tracer faults when the launcher ends with WebKit's
   // threads running. Memory errors are still caught there, and the
   // in-process manual tests check for leaks.
-  [[nodiscard]] std::vector<std::string> sessionEnvironment(bool opensManual) const {
+  [[nodiscard]] std::vector<std::string> sessionEnvironment([[maybe_unused]] bool opensManual) const {
     std::vector<std::string> environment{"VELUNARA_STAND_IN_RECORD=" + gameRecord().string()};
-    const char* const options = std::getenv("ASAN_OPTIONS");
-    if (opensManual && options != nullptr) {
-      std::string noLeakCheck = options;
-      noLeakCheck += ":detect_leaks=0";
-      environment.push_back("ASAN_OPTIONS=" + noLeakCheck);
+#ifdef VELUNARA_SANITIZE
+    if (opensManual) {
+      std::string options = "ASAN_OPTIONS=";
+      if (const char* const inherited = std::getenv("ASAN_OPTIONS")) {
+        options += inherited;
+        options += ':';
+      }
+      options += "detect_leaks=0";
+      environment.push_back(options);
     }
+#endif
     return environment;
   }
 
