@@ -12,6 +12,8 @@ constexpr std::string_view kVersionFileMissing =
 constexpr std::string_view kVersionFileUnreadable =
     "バージョン指定ファイル(nowVersion.txt)を読み込めません！";
 constexpr std::string_view kGameNotStarted = "ゲームを起動できません！";
+constexpr std::string_view kManualNotShown = "マニュアルを表示できません！";
+constexpr std::string_view kPageNotOpened = "ページを開けません！";
 constexpr std::string_view kAboutTitle = "このゲームは";
 constexpr std::string_view kVersionBefore = "ただいまのバージョンは";
 constexpr std::string_view kVersionAfter = "です";
@@ -67,6 +69,19 @@ void Launcher::about() {
 }
 
 void Launcher::quit() { platform_.endProgram(); }
+
+void Launcher::openOutside(const std::string& location) {
+  const DesktopHandover handover = platform_.openWithDesktop(location);
+  if (!handover.handedOver) {
+    platform_.showMessage(concat({kPageNotOpened, kLineEnd, location, kLineEnd, handover.failure}),
+                          MessageStyle::Stop, std::string(kErrorTitle));
+  }
+}
+
+void Launcher::reportManualUnavailable(const std::string& reason) {
+  platform_.showMessage(concat({kManualNotShown, kLineEnd, reason}), MessageStyle::Stop,
+                        std::string(kErrorTitle));
+}
 
 std::string Launcher::appRelativePath(std::string_view name) const {
   return velunara::appRelativePath(module1_.appPath, name);

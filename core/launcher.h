@@ -36,6 +36,13 @@ class Launcher {
   // Quit: ends the launcher without asking.
   void quit();
 
+  // Hands a web or mail address to the player's own browser or mail
+  // program; says why when the desktop would not take it.
+  void openOutside(const std::string& location);
+
+  // Says that the manual cannot be shown, and `reason`.
+  void reportManualUnavailable(const std::string& reason);
+
   // The full path of a file at a fixed place under the install folder.
   [[nodiscard]] std::string appRelativePath(std::string_view name) const;
 

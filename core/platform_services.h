@@ -30,6 +30,13 @@ struct ProcessStart {
   std::string failure;                     // the system's reason, in its own words
 };
 
+// What openWithDesktop gives back: whether the desktop took the location,
+// or its reason when it did not.
+struct DesktopHandover {
+  bool handedOver;
+  std::string failure;  // in the system's own words
+};
+
 // All texts are UTF-8. Paths are in Windows form: "\" separates folders.
 class PlatformServices {
  public:
@@ -59,6 +66,12 @@ class PlatformServices {
   // Starts the program at `path` as a new process with no arguments, in the
   // launcher's working directory, and does not wait for it.
   virtual ProcessStart startProcess(const std::string& path, ShowState show) = 0;
+
+  // Hands `location` to the desktop's default handler for it (the player's
+  // own browser or mail program) and does not wait. Only what
+  // isDesktopLocation (manual_links.h) accepts is ever handed over, so no
+  // location can start a program; anything else is refused.
+  virtual DesktopHandover openWithDesktop(const std::string& location) = 0;
 
   // Ends the program at once. The real services never return from it.
   virtual void endProgram() = 0;

@@ -1,12 +1,38 @@
 #include "forms.h"
 
+#include "manual_links.h"
+
 namespace velunara {
 
-void FrmManual::load(FormControls& controls) {
-  controls.browser(ControlId::webManual).navigate(launcher_.appRelativePath(kManualStartPage));
+bool FrmManual::load(FormControls& controls) {
+  Browser& browser = controls.browser(ControlId::webManual);
+  if (const std::string why = browser.whyUnavailable(); !why.empty()) {
+    launcher_.reportManualUnavailable(why);
+    return false;
+  }
+  browser.navigate(launcher_.appRelativePath(kManualStartPage));
+  return true;
 }
 
-void FrmLaun::load(FormControls& /*controls*/) { launcher_.startUp(); }
+bool FrmManual::beforeNavigate(ControlId /*id*/, const Navigation& navigation) {
+  switch (whereLinkGoes(navigation.location, launcher_.module1().appPath)) {
+    case LinkTarget::Manual:
+      return true;
+    case LinkTarget::Desktop:
+      // Only on the player's word: a page's own script or frame does not
+      // get to open the player's browser.
+      if (navigation.byPlayer) launcher_.openOutside(navigation.location);
+      return false;
+    case LinkTarget::Nowhere:
+      return false;
+  }
+  return false;
+}
+
+bool FrmLaun::load(FormControls& /*controls*/) {
+  launcher_.startUp();
+  return true;
+}
 
 void FrmLaun::click(ControlId id) {
   switch (id) {

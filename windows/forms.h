@@ -4,6 +4,7 @@
 // from the layouts and route their events here; everything else the forms
 // do goes through the core's Launcher.
 
+#include <functional>
 #include <string>
 
 #include "form_layout.h"
@@ -22,7 +23,23 @@ class Browser {
   // Shows the page at `location`, here a plain file-system path in Windows
   // form; the backend turns it into whatever its engine needs.
   virtual void navigate(const std::string& location) = 0;
+
+  // Why the control could not be made (its engine is missing, say), or ""
+  // when it works.
+  [[nodiscard]] virtual std::string whyUnavailable() const { return {}; }
 };
+
+// A place a browser control is about to go to, as its form is asked about
+// it (Form::beforeNavigate).
+struct Navigation {
+  std::string location;  // as the engine reports it: a URI, or a plain path
+  bool newWindow;        // asked for a window of its own; shown in this one if allowed
+  bool byPlayer;         // the player's click or key, not the page's own doing
+};
+
+// How a backend's browser asks its form about a navigation: the form's
+// beforeNavigate for that control.
+using NavigationCheck = std::function<bool(const Navigation& navigation)>;
 
 // The controls of a window that a form's load handler may use.
 class FormControls {
@@ -44,9 +61,15 @@ class Form {
   virtual ~Form() = default;
 
   [[nodiscard]] virtual const FormLayout& layout() const = 0;
-  // Runs each time the window is created, before it first shows.
-  virtual void load(FormControls& controls) = 0;
+  // Runs each time the window is created, before it first shows. False
+  // when the window is to close again without showing.
+  [[nodiscard]] virtual bool load(FormControls& controls) = 0;
   virtual void click(ControlId /*id*/) {}
+  // Whether the browser control `id` may show `navigation.location`: asked
+  // for every page it would go to or open a window for, and for every file
+  // the backend itself serves to it (then not by the player). A location
+  // refused here is never loaded.
+  virtual bool beforeNavigate(ControlId /*id*/, const Navigation& /*navigation*/) { return true; }
 };
 
 // The window operations of the platform services.
@@ -69,13 +92,18 @@ class WindowServices {
 
 class FrmManual final : public Form {
  public:
-  explicit FrmManual(const Launcher& launcher) : launcher_(launcher) {}
+  explicit FrmManual(Launcher& launcher) : launcher_(launcher) {}
   [[nodiscard]] const FormLayout& layout() const override { return frmManualLayout(); }
-  // Navigates webManual to the manual's start page.
-  void load(FormControls& controls) override;
+  // Navigates webManual to the manual's start page; where the browser
+  // cannot be made, says so and closes.
+  bool load(FormControls& controls) override;
+  // Pages of the install folder show here; web and mail addresses the
+  // player follows go to the desktop; nothing else goes anywhere
+  // (whereLinkGoes).
+  bool beforeNavigate(ControlId id, const Navigation& navigation) override;
 
  private:
-  const Launcher& launcher_;
+  Launcher& launcher_;
 };
 
 class FrmLaun final : public Form {
@@ -84,7 +112,7 @@ class FrmLaun final : public Form {
       : launcher_(launcher), windows_(windows), manual_(manual) {}
   [[nodiscard]] const FormLayout& layout() const override { return frmLaunLayout(); }
   // The start-up sequence.
-  void load(FormControls& controls) override;
+  bool load(FormControls& controls) override;
   void click(ControlId id) override;
 
  private:

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "linux/linux_path.h"
-#include "linux/webkit_library.h"
-
 namespace velunara {
 
 namespace {
@@ -28,36 +25,6 @@ GtkCssProvider* buttonStyle() {
 }
 
 }  // namespace
-
-// webManual on WebKitGTK. The location is a plain path, which becomes a
-// file URI through GLib's converter, so no character in it can be taken for
-// URI syntax. Without WebKit (warned about when loading it) the control is
-// left blank and navigation does nothing.
-class FormWindow::WebViewBrowser final : public Browser {
- public:
-  WebViewBrowser(const WebKitLibrary* webKit, WebKitWebView* view) : webKit_(webKit), view_(view) {}
-
-  void navigate(const std::string& location) override {
-    if (webKit_ == nullptr) return;
-    GErrorPtr error;
-    const GCharPtr uri(g_filename_to_uri(linuxPath(location).c_str(), nullptr, GErrorOut(error)));
-    if (!uri) {
-      // Only a relative path is refused, and the launcher passes none.
-      g_warning("cannot show %s: %s", location.c_str(), error->message);
-      return;
-    }
-    webKit_->webViewLoadUri(view_, uri.get());
-  }
-
- private:
-  const WebKitLibrary* webKit_;
-  WebKitWebView* view_;
-};
-
-WebKitWebContext* BrowserContext::get(const WebKitLibrary& webKit) {
-  if (!context_) context_ = GObjectPtr<WebKitWebContext>::adopt(webKit.webContextNewEphemeral());
-  return context_.get();
-}
 
 FormWindow::FormWindow(Form& form, const Art& art, BrowserContext& browsers)
     : form_(form), art_(art), browsers_(browsers), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
@@ -108,17 +75,12 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
       g_signal_connect(control.widget, "clicked", G_CALLBACK(onClicked), this);
       break;
     case ControlKind::Browser: {
-      const WebKitLibrary* const webKit = webKitLibrary();
-      WebKitWebView* view = nullptr;
-      if (webKit != nullptr) {
-        // A plain C cast: the checking cast would call into WebKit directly.
-        view =
-            reinterpret_cast<WebKitWebView*>(webKit->webViewNewWithContext(browsers_.get(*webKit)));
-        control.widget = GTK_WIDGET(view);
-      } else {
-        control.widget = gtk_drawing_area_new();
-      }
-      control.browser = std::make_unique<WebViewBrowser>(webKit, view);
+      auto browser = std::make_unique<WebViewBrowser>(
+          browsers_, [this, id = layout.id](const Navigation& navigation) {
+            return form_.beforeNavigate(id, navigation);
+          });
+      control.widget = browser->widget();
+      control.browser = std::move(browser);
       break;
     }
   }

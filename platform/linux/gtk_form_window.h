@@ -9,7 +9,7 @@
 
 #include "forms.h"
 #include "linux/gobject_ptr.h"
-#include "linux/webkit_library.h"
+#include "linux/web_view_browser.h"
 
 namespace velunara {
 
@@ -17,18 +17,6 @@ namespace velunara {
 struct Art {
   GObjectPtr<GdkPixbuf> title;  // drawn by every picture control
   GObjectPtr<GdkPixbuf> icon;   // the window icon of forms that have one
-};
-
-// The one web context that every browser control shares. Ephemeral: pages
-// keep their cache, cookies and website data in memory only, so showing the
-// manual writes nothing to disk. Made when the first browser needs it, and
-// kept until the platform goes, so every opening reuses its helper processes.
-class BrowserContext {
- public:
-  WebKitWebContext* get(const WebKitLibrary& webKit);
-
- private:
-  GObjectPtr<WebKitWebContext> context_;
 };
 
 class FormWindow final : public FormControls {
@@ -58,7 +46,6 @@ class FormWindow final : public FormControls {
     GtkWidget* widget;
     std::unique_ptr<Browser> browser;  // the browser controls only
   };
-  class WebViewBrowser;
 
   GtkWidget* createControl(const ControlLayout& layout);
   void setFocusChain(GtkContainer* client);

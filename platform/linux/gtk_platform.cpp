@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "linux/linux_path.h"
+
 // Generated from art.gresource.xml by the build.
 extern "C" void velunara_art_register_resource();
 
@@ -35,15 +37,24 @@ std::string linesForGtk(std::string_view text) {
 
 }  // namespace
 
-GtkPlatform::GtkPlatform() : art_{builtInPicture(kTitlePicture), builtInPicture(kIcon)} {}
+GtkPlatform::GtkPlatform() : GtkPlatform(VELUNARA_WEBKIT_LIBRARY) {}
+
+GtkPlatform::GtkPlatform(std::string webKitLibrary)
+    : art_{builtInPicture(kTitlePicture), builtInPicture(kIcon)},
+      browsers_(std::move(webKitLibrary), [this] { return linuxPath(executableFolder()); }) {}
 
 void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
                               const std::string& title) {
   const bool stop = style == MessageStyle::Stop;
-  // Over the launcher window once it shows; before that, on its own.
-  const bool mainShows =
-      main_ != nullptr && main_->isOpen() && gtk_widget_get_visible(GTK_WIDGET(main_->window()));
-  GtkWindow* const parent = mainShows ? main_->window() : nullptr;
+  // Over the window the player is in: the manual while it shows, else the
+  // launcher window once it shows; before that, on its own.
+  const auto shows = [](const FormWindow* window) {
+    return window != nullptr && window->isOpen() &&
+           gtk_widget_get_visible(GTK_WIDGET(window->window()));
+  };
+  GtkWindow* const parent = shows(modal_)  ? modal_->window()
+                            : shows(main_) ? main_->window()
+                                           : nullptr;
   GtkWidget* const dialog =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, stop ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
                              GTK_BUTTONS_OK, "%s", linesForGtk(text).c_str());
@@ -64,18 +75,23 @@ void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
 
 void GtkPlatform::showModal(Form& form) {
   FormWindow window(form, art_, browsers_);
-  form.load(window);
+  if (!form.load(window)) return;
   gtk_window_set_modal(window.window(), TRUE);
   // Kept above the launcher window, which takes no input meanwhile.
   if (main_ != nullptr) gtk_window_set_transient_for(window.window(), main_->window());
+  modal_ = &window;
   window.show();
   window.waitUntilClosed();
+  modal_ = nullptr;
 }
 
 int GtkPlatform::run(Form& mainForm) {
   FormWindow window(mainForm, art_, browsers_);
   main_ = &window;
-  mainForm.load(window);
+  if (!mainForm.load(window)) {
+    main_ = nullptr;
+    return EXIT_SUCCESS;
+  }
   window.show();
   window.waitUntilClosed();
   main_ = nullptr;

@@ -14,6 +14,8 @@ namespace velunara {
 class GtkPlatform : public SystemServices, public WindowServices {
  public:
   GtkPlatform();
+  // With WebKit loaded from the library `webKitLibrary` (its file name).
+  explicit GtkPlatform(std::string webKitLibrary);
 
   void showMessage(const std::string& text, MessageStyle style, const std::string& title) override;
   void showModal(Form& form) override;
@@ -28,6 +30,7 @@ class GtkPlatform : public SystemServices, public WindowServices {
   Art art_;
   BrowserContext browsers_;
   FormWindow* main_ = nullptr;
+  FormWindow* modal_ = nullptr;  // the window showModal shows, while it shows
 };
 
 }  // namespace velunara

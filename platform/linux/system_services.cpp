@@ -5,6 +5,7 @@
 #include "system_services.h"
 
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "linux/cp932.h"
 #include "linux/linux_path.h"
 #include "linux/scoped_posix.h"
+#include "manual_links.h"
 #include "version_file.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
@@ -107,6 +109,19 @@ ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*s
     if (started.processId) return started;
   }
   return spawn({program}, false);
+}
+
+DesktopHandover SystemServices::openWithDesktop(const std::string& location) {
+  if (!isDesktopLocation(location)) return {false, std::string(kNotADesktopLocation)};
+  // GIO asks the desktop which program handles the address's scheme and
+  // starts it with the address alone.
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(location.c_str(), nullptr, &error)) {
+    std::string reason = error->message;
+    g_error_free(error);
+    return {false, reason};
+  }
+  return {true, {}};
 }
 
 void SystemServices::endProgram() { std::exit(EXIT_SUCCESS); }

@@ -1,44 +1,46 @@
 #include "linux/webkit_library.h"
 
 #include <dlfcn.h>
-#include <glib.h>
 
-#include <optional>
 #include <type_traits>
 
 namespace velunara {
 
-namespace {
-
-std::optional<WebKitLibrary> load() {
-  // Never closed: the types WebKit registers with GObject cannot be undone.
-  void* const library = ::dlopen(VELUNARA_WEBKIT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    g_warning("the manual cannot be shown: %s", ::dlerror());
-    return std::nullopt;
-  }
-  bool complete = true;
-  auto find = [&](auto& function, const char* name) {
+LoadedWebKit loadWebKit(const char* name) {
+  void* const library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return {std::nullopt, ::dlerror()};
+  std::string missing;
+  auto find = [&](auto& function, const char* symbol) {
     function =
-        reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
-    if (function == nullptr) {
-      g_warning("the manual cannot be shown: %s has no %s", VELUNARA_WEBKIT_LIBRARY, name);
-      complete = false;
-    }
+        reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, symbol));
+    if (function == nullptr) missing += missing.empty() ? symbol : std::string(", ") + symbol;
   };
   WebKitLibrary functions{};
   find(functions.webContextNewEphemeral, "webkit_web_context_new_ephemeral");
+  find(functions.webContextSetSandboxEnabled, "webkit_web_context_set_sandbox_enabled");
+  find(functions.webContextAddPathToSandbox, "webkit_web_context_add_path_to_sandbox");
+  find(functions.webContextRegisterUriScheme, "webkit_web_context_register_uri_scheme");
   find(functions.webViewNewWithContext, "webkit_web_view_new_with_context");
   find(functions.webViewLoadUri, "webkit_web_view_load_uri");
-  if (!complete) return std::nullopt;
-  return functions;
-}
-
-}  // namespace
-
-const WebKitLibrary* webKitLibrary() {
-  static const std::optional<WebKitLibrary> functions = load();
-  return functions ? &*functions : nullptr;
+  find(functions.webViewTerminateWebProcess, "webkit_web_view_terminate_web_process");
+  find(functions.policyDecisionIgnore, "webkit_policy_decision_ignore");
+  find(functions.navigationPolicyDecisionGetNavigationAction,
+       "webkit_navigation_policy_decision_get_navigation_action");
+  find(functions.navigationActionGetRequest, "webkit_navigation_action_get_request");
+  find(functions.navigationActionIsUserGesture, "webkit_navigation_action_is_user_gesture");
+  find(functions.uriRequestGetUri, "webkit_uri_request_get_uri");
+  find(functions.responsePolicyDecisionIsMimeTypeSupported,
+       "webkit_response_policy_decision_is_mime_type_supported");
+  find(functions.downloadCancel, "webkit_download_cancel");
+  find(functions.contextMenuGetItems, "webkit_context_menu_get_items");
+  find(functions.contextMenuRemove, "webkit_context_menu_remove");
+  find(functions.contextMenuItemGetStockAction, "webkit_context_menu_item_get_stock_action");
+  find(functions.uriSchemeRequestGetUri, "webkit_uri_scheme_request_get_uri");
+  find(functions.uriSchemeRequestGetWebView, "webkit_uri_scheme_request_get_web_view");
+  find(functions.uriSchemeRequestFinish, "webkit_uri_scheme_request_finish");
+  find(functions.uriSchemeRequestFinishError, "webkit_uri_scheme_request_finish_error");
+  if (!missing.empty()) return {std::nullopt, std::string(name) + " has no " + missing};
+  return {functions, {}};
 }
 
 }  // namespace velunara

@@ -1,36 +1,25 @@
 #include "windows/ole_library.h"
 
 #include <optional>
-#include <type_traits>
+
+#include "windows/system_library.h"
 
 namespace velunara {
 
 namespace {
 
 std::optional<OleLibrary> load() {
-  // From the system folder only, never from the install folder or the
-  // working folder. Never freed: COM keeps its own references.
-  HMODULE const ole = ::LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  HMODULE const automation =
-      ::LoadLibraryExW(L"oleaut32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  if (ole == nullptr || automation == nullptr) return std::nullopt;
-  bool complete = true;
-  auto find = [&complete](HMODULE library, auto& function, const char* name) {
-  // GetProcAddress gives every function one type; the right one is known.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wcast-function-type"
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(
-        ::GetProcAddress(library, name));
-#pragma GCC diagnostic pop
-    complete = complete && function != nullptr;
-  };
+  HMODULE const ole = systemLibrary(L"ole32.dll");
+  HMODULE const automation = systemLibrary(L"oleaut32.dll");
   OleLibrary functions{};
-  find(ole, functions.oleInitialize, "OleInitialize");
-  find(ole, functions.oleUninitialize, "OleUninitialize");
-  find(ole, functions.coCreateInstance, "CoCreateInstance");
-  find(ole, functions.oleSetContainedObject, "OleSetContainedObject");
-  find(automation, functions.sysAllocStringLen, "SysAllocStringLen");
-  find(automation, functions.sysFreeString, "SysFreeString");
+  const bool complete =
+      findFunction(ole, functions.oleInitialize, "OleInitialize") &&
+      findFunction(ole, functions.oleUninitialize, "OleUninitialize") &&
+      findFunction(ole, functions.coCreateInstance, "CoCreateInstance") &&
+      findFunction(ole, functions.oleSetContainedObject, "OleSetContainedObject") &&
+      findFunction(automation, functions.sysAllocStringLen, "SysAllocStringLen") &&
+      findFunction(automation, functions.sysFreeString, "SysFreeString") &&
+      findFunction(automation, functions.variantClear, "VariantClear");
   if (!complete) return std::nullopt;
   return functions;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // OLE and OLE Automation, loaded when the manual first opens rather than
-// imported. Imported, their libraries (and COM's runtime behind them) load
-// and start with every run of the launcher, for a manual many players never
-// open.
+// imported (system_library.h): their libraries and COM's runtime behind
+// them would otherwise load and start with every run of the launcher.
 
 #include <ole2.h>
 #include <windows.h>
@@ -16,10 +15,10 @@ struct OleLibrary {
   decltype(&::OleSetContainedObject) oleSetContainedObject;
   decltype(&::SysAllocStringLen) sysAllocStringLen;
   decltype(&::SysFreeString) sysFreeString;
+  decltype(&::VariantClear) variantClear;
 };
 
-// The functions, loaded from the system folder on the first call; null
-// where they cannot be loaded.
+// The functions, loaded on the first call; null where they cannot be.
 const OleLibrary* oleLibrary();
 
 }  // namespace velunara

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "manual_links.h"
 #include "version_file.h"
 #include "windows/scoped_win.h"
+#include "windows/shell_library.h"
 #include "windows/wide.h"
 
 namespace velunara {
@@ -109,6 +111,21 @@ ProcessStart SystemServices::startProcess(const std::string& path, ShowState sho
   const ScopedHandle process(created.hProcess);
   const ScopedHandle thread(created.hThread);
   return {created.dwProcessId, {}};
+}
+
+DesktopHandover SystemServices::openWithDesktop(const std::string& location) {
+  if (!isDesktopLocation(location)) return {false, std::string(kNotADesktopLocation)};
+  // The "open" verb of the address's scheme: the player's browser or mail
+  // program. No box of the shell's own: a failure is reported in ours.
+  const std::wstring address = widen(location);
+  SHELLEXECUTEINFOW open{};
+  open.cbSize = sizeof open;
+  open.fMask = SEE_MASK_FLAG_NO_UI;
+  open.lpVerb = L"open";
+  open.lpFile = address.c_str();
+  open.nShow = SW_SHOWNORMAL;
+  if (!shellExecute(open)) return {false, systemMessage(::GetLastError())};
+  return {true, {}};
 }
 
 void SystemServices::endProgram() { std::exit(EXIT_SUCCESS); }

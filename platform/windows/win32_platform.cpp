@@ -30,7 +30,7 @@ void Win32Platform::showModal(Form& form) {
   }
   {
     FormWindow window(form, art_, owner);
-    form.load(window);
+    if (!form.load(window)) return;
     window.disableOwnerWhileOpen();
     modal_ = &window;
     window.show();
@@ -43,7 +43,10 @@ void Win32Platform::showModal(Form& form) {
 int Win32Platform::run(Form& mainForm) {
   FormWindow window(mainForm, art_, nullptr);
   main_ = &window;
-  mainForm.load(window);
+  if (!mainForm.load(window)) {
+    main_ = nullptr;
+    return EXIT_SUCCESS;
+  }
   window.show(SW_SHOWDEFAULT);
   waitUntilClosed(window);
   main_ = nullptr;

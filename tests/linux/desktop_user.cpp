@@ -151,7 +151,7 @@ void focusWindow(GtkWindow* window) {
 
 void pressKey(std::string_view key) { xdotool({"key", std::string(key)}); }
 
-void clickOn(GtkWidget* widget, double across, double down) {
+void clickOn(GtkWidget* widget, double across, double down, int button) {
   GtkWidget* const toplevel = gtk_widget_get_toplevel(widget);
   int x = 0;
   int y = 0;
@@ -161,7 +161,8 @@ void clickOn(GtkWidget* widget, double across, double down) {
   int left = 0;
   int top = 0;
   gdk_window_get_origin(gtk_widget_get_window(toplevel), &left, &top);
-  xdotool({"mousemove", std::to_string(left + x), std::to_string(top + y), "click", "1"});
+  xdotool({"mousemove", std::to_string(left + x), std::to_string(top + y), "click",
+           std::to_string(button)});
 }
 
 void dismiss(GtkWindow* dialog) {

@@ -28,9 +28,9 @@ void pressCloseBox(unsigned long xWindow);
 void xdotool(const std::vector<std::string>& arguments);
 void focusWindow(GtkWindow* window);
 void pressKey(std::string_view key);  // xdotool's key names: "Tab", "Return", "space"
-// The left button on the widget, at its centre unless told how far across
-// and down (fractions of its width and height).
-void clickOn(GtkWidget* widget, double across = 0.5, double down = 0.5);
+// A mouse button (the left one unless told) on the widget, at its centre
+// unless told how far across and down (fractions of its width and height).
+void clickOn(GtkWidget* widget, double across = 0.5, double down = 0.5, int button = 1);
 
 // Presses the dialog's one button (OK).
 void dismiss(GtkWindow* dialog);

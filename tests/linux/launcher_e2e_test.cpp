@@ -2,8 +2,16 @@
 // mouse and keyboard input through X.
 
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 
@@ -108,6 +116,56 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   launcher.waitHidden("ダメっすよ！");
   EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
   testing::pressCloseBox(std::stoul(window.at("xid")));
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+}
+
+// Makes this process, and every one it starts, unable to make namespaces,
+// as many containers' system-call filters do: unshare and clone with a
+// namespace flag fail as not permitted; clone3 is said not to exist, so the
+// C library falls back to clone. Only system calls: it runs between fork
+// and exec.
+bool forbidNamespaces() {
+  constexpr std::uint32_t kNamespaces = CLONE_NEWNS | CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET |
+                                        CLONE_NEWIPC | CLONE_NEWUTS | CLONE_NEWCGROUP;
+  constexpr auto kArch = static_cast<std::uint32_t>(offsetof(seccomp_data, arch));
+  constexpr auto kCall = static_cast<std::uint32_t>(offsetof(seccomp_data, nr));
+  constexpr auto kFlags = static_cast<std::uint32_t>(offsetof(seccomp_data, args));  // lower half
+  // A jump's offsets count from the statement after it.
+  // clang-format off
+  std::array<sock_filter, 12> program{{
+      /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArch),
+      /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 7),     // else 9
+      /* 2 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kCall),
+      /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_unshare, 6, 0),          // 10
+      /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 6, 0),           // 11
+      /* 5 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 0, 3),            // else 9
+      /* 6 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlags),
+      /* 7 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kNamespaces, 2, 0),         // 10
+      /* 8 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      /* 9 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      /* 10 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      /* 11 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+  }};
+  // clang-format on
+  const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Where no namespaces can be made (many containers), WebKit cannot put the
+// manual's page in its sandbox; the launcher sees that beforehand and shows
+// the manual all the same, rather than being ended by WebKit.
+TEST_F(LauncherEndToEnd, ManualShowsWhereNoSandboxCanBeMade) {
+  install.write("nowVersion.txt", "1.05");
+  install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
+  LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, {}, forbidNamespaces);
+  const Shown window = launcher.waitShown("Velunara");
+  click(window, ControlId::cmdManual);
+  const Shown manual = launcher.waitShown("マニュアル");
+  launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
+  testing::pressCloseBox(std::stoul(manual.at("xid")));
+  launcher.waitHidden("マニュアル");
+  click(window, ControlId::cmdQuit);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
 }
 

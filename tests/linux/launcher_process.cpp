@@ -34,11 +34,11 @@ LauncherProcess::LauncherProcess(const fs::path& install, const fs::path& cwd,
                                  const std::vector<std::string>& environment,
                                  std::function<bool()> beforeStart)
     : record_(probeRecord), beforeStart_(std::move(beforeStart)) {
-  // WebKit's web process inherits GTK_MODULES and starts GTK too, so it
-  // loads the probe as well, which finds no window to report there. In the
-  // sanitizer build it cannot load it (the probe needs the sanitizers'
-  // runtime, which that process lacks), and GTK says "Failed to load
-  // module": harmless.
+  // WebKit's web process inherits GTK_MODULES and starts GTK too, but
+  // cannot load the probe: in WebKit's sandbox the probe's file is out of
+  // its sight, and without one, in the sanitizer build, the probe needs the
+  // sanitizers' runtime, which that process lacks. GTK says "Failed to load
+  // module": harmless, as there is no window of the launcher's to report.
   std::map<std::string, std::string> variables{
       {"GTK_MODULES", besideTests("libvelunara_gtk_probe.so").string()},
       {"VELUNARA_PROBE_RECORD", probeRecord.string()},
@@ -160,13 +160,15 @@ bool LauncherProcess::running() const {
 void focus(const Shown& window) { xdotool({"windowfocus", "--sync", window.at("xid")}); }
 void press(std::string_view key) { xdotool({"key", std::string(key)}); }
 
-void click(const Shown& launcher, ControlId id) {
-  for (const ControlLayout& control : frmLaunLayout().controls) {
-    if (control.id != id) continue;
-    const PixelRect place = toPixels(control.rect, kStandardDpi);
-    xdotool({"mousemove", std::to_string(std::stoi(launcher.at("x")) + place.x + place.width / 2),
-             std::to_string(std::stoi(launcher.at("y")) + place.y + place.height / 2), "click",
-             "1"});
+void click(const Shown& window, ControlId id, double across, double down) {
+  for (const FormLayout* form : {&frmLaunLayout(), &frmManualLayout()}) {
+    for (const ControlLayout& control : form->controls) {
+      if (control.id != id) continue;
+      const PixelRect place = toPixels(control.rect, kStandardDpi);
+      const auto x = std::stoi(window.at("x")) + place.x + static_cast<int>(place.width * across);
+      const auto y = std::stoi(window.at("y")) + place.y + static_cast<int>(place.height * down);
+      xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    }
   }
 }
 

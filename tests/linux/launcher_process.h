@@ -74,7 +74,9 @@ void installLauncher(const std::filesystem::path& install);
 
 void focus(const Shown& window);
 void press(std::string_view key);
-// Clicks the centre of a launcher control, from the window's place on screen.
-void click(const Shown& launcher, ControlId id);
+// Clicks a control of the window (of either form), at its centre unless
+// told how far across and down (fractions of its width and height), from
+// the window's place on screen.
+void click(const Shown& window, ControlId id, double across = 0.5, double down = 0.5);
 
 }  // namespace velunara::testing

@@ -6,8 +6,10 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,6 +66,63 @@ Usage usageOf(const std::string& process) {
   return usage;
 }
 
+// One process as /proc/<pid>/stat gives it.
+struct Process {
+  std::string pid;
+  std::string parent;
+  std::string name;  // the kernel keeps 15 bytes of it
+  long cpuTicks;     // user and system time so far
+};
+
+std::vector<Process> processes() {
+  std::vector<Process> all;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream statFile(entry.path() / "stat");
+    std::string stat;
+    std::getline(statFile, stat);
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const std::size_t nameStart = stat.find('(');
+    const std::size_t nameEnd = stat.rfind(')');
+    if (nameStart == std::string::npos || nameEnd == std::string::npos) continue;
+    std::istringstream rest(stat.substr(nameEnd + 1));
+    Process process{pid, {}, stat.substr(nameStart + 1, nameEnd - nameStart - 1), 0};
+    std::string field;
+    rest >> field >> process.parent;                     // state, ppid
+    for (int skip = 0; skip < 9; ++skip) rest >> field;  // up to utime
+    long user = 0;
+    long system = 0;
+    rest >> user >> system;
+    process.cpuTicks = user + system;
+    all.push_back(std::move(process));
+  }
+  return all;
+}
+
+// WebKit's web processes started from this one, however deep (under
+// bubblewrap's sandbox they are its grandchildren).
+std::vector<Process> webProcesses() {
+  const std::vector<Process> all = processes();
+  const auto startedHere = [&all](const Process& process) {
+    const std::string self = std::to_string(::getpid());
+    std::string parent = process.parent;
+    for (int depth = 0; depth < 8 && parent != "0"; ++depth) {
+      if (parent == self) return true;
+      const auto up = std::ranges::find(all, parent, &Process::pid);
+      if (up == all.end()) return false;
+      parent = up->parent;
+    }
+    return false;
+  };
+  std::vector<Process> found;
+  for (const Process& process : all) {
+    if (process.name.starts_with("WebKitWebProces") && startedHere(process))
+      found.push_back(process);
+  }
+  return found;
+}
+
 // The processes this one has started: WebKit's helpers, here.
 struct Helpers {
   int webProcesses = 0;
@@ -74,25 +133,10 @@ struct Helpers {
 Helpers helperProcesses() {
   Helpers helpers;
   const std::string self = std::to_string(::getpid());
-  for (const fs::directory_entry& process : fs::directory_iterator("/proc")) {
-    const std::string pid = process.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream statFile(process.path() / "stat");
-    std::string stat;
-    std::getline(statFile, stat);
-    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
-    const std::size_t nameStart = stat.find('(');
-    const std::size_t nameEnd = stat.rfind(')');
-    if (nameStart == std::string::npos || nameEnd == std::string::npos) continue;
-    std::istringstream rest(stat.substr(nameEnd + 1));
-    std::string state;
-    std::string parent;
-    rest >> state >> parent;
-    if (parent != self) continue;
-    // The kernel keeps 15 bytes of a name.
-    const std::string name = stat.substr(nameStart + 1, nameEnd - nameStart - 1);
-    (name.starts_with("WebKitWebProces") ? helpers.webProcesses : helpers.others) += 1;
-    const Usage usage = usageOf(pid);
+  for (const Process& process : processes()) {
+    if (process.parent != self) continue;
+    (process.name.starts_with("WebKitWebProces") ? helpers.webProcesses : helpers.others) += 1;
+    const Usage usage = usageOf(process.pid);
     helpers.usage.pss += usage.pss;
     helpers.usage.allocated += usage.allocated;
   }
@@ -232,34 +276,40 @@ TEST_F(ManualWindow, OpenedFiftyTimesItsMemorySettlesAndNothingOutlivesClosing) 
   EXPECT_LE(last.helpers.others, warm.helpers.others) << "helper processes pile up";
 }
 
-// Pages of the manual that go wrong when clicked. The manual opens at a page
-// whose upper half is the bad element and whose lower half is a link to a
-// good page, clicked with the mouse as a player would.
+// Pages of the manual that go wrong or lead outside when clicked. The manual
+// opens at a page whose upper half is the bad element and whose lower half
+// is a link to a good page, clicked with the mouse as a player would.
 struct BadPage {
   std::string name;
-  std::string element;  // the upper half
-  std::string script;   // runs as the page loads
-  // What the player sees after clicking: the same page, or WebKit's own
-  // error page in its place.
-  bool errorPage;
+  std::string element;     // the upper half
+  std::string script;      // runs as the page loads
+  std::string handedOver;  // what the desktop gets from the click, if anything
+  std::string alsoAsked;   // a page of the manual's folder the click asks for, if any
 };
+
+constexpr const char* kWebSite = "https://velunara.example/";
 
 const BadPage kBadPages[] = {
     // The errors go to the page's console, which nobody sees; the button
     // does nothing.
     {"ScriptThatThrows", "<button id=bad onclick=\"notDefined()\">押す</button>",
-     "<script>throw new Error('壊れたスクリプト')</script>", false},
-    // WebKit shows its error page in the manual window: why the address
-    // could not be reached. The window offers no way back; closing it and
-    // opening the manual again shows the start page.
-    {"LinkToAnUnreachableSite", "<a id=bad href=\"https://velunara.example/\">公式サイト</a>", "",
-     true},
-    // A link for a new window: WebKit opens one only when the program makes
-    // it, and the launcher makes none, so the click does nothing.
-    {"LinkForANewWindow",
-     "<a id=bad href=\"https://velunara.example/\" target=_blank>公式サイト</a>", "", false},
+     "<script>throw new Error('壊れたスクリプト')</script>", "", ""},
+    // Web and mail addresses go to the player's own programs; the manual,
+    // with no address bar or Back button, stays on its page.
+    {"WebLink", "<a id=bad href=\"https://velunara.example/\">公式サイト</a>", "", kWebSite, ""},
+    {"WebLinkForANewWindow",
+     "<a id=bad href=\"https://velunara.example/\" target=_blank>公式サイト</a>", "", kWebSite, ""},
+    {"ScriptOpeningAWebWindow",
+     "<button id=bad onclick=\"window.open('https://velunara.example/')\">公式サイト</button>", "",
+     kWebSite, ""},
+    {"MailLink", "<a id=bad href=\"mailto:team@velunara.example\">お問い合わせ</a>", "",
+     "mailto:team@velunara.example", ""},
+    // A file the engine cannot show is not offered for download.
+    {"LinkToAFileTheEngineCannotShow", "<a id=bad href=data.zip>データ</a>", "", "", "data.zip"},
+    // Files outside the install folder are not shown, nor handed on.
+    {"LinkToAProgramOutsideTheManual", "<a id=bad href=\"file:///bin/sh\">プログラム</a>", "", "",
+     ""},
 };
-constexpr const char* kUnreachable = "https://velunara.example/";
 
 // A script's result in the page, as text, once WebKit has given it.
 class PageValue {
@@ -322,15 +372,18 @@ struct Trouble {
     static_cast<Trouble*>(self)->failedUri = uri;
     return FALSE;  // WebKit's own error page
   }
-  static void onTerminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason /*reason*/,
+  // Not when the launcher ends it itself, as it does when the window closes.
+  static void onTerminated(WebKitWebView* /*view*/, WebKitWebProcessTerminationReason reason,
                            gpointer self) {
-    static_cast<Trouble*>(self)->webProcessEnded = true;
+    if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+      static_cast<Trouble*>(self)->webProcessEnded = true;
+    }
   }
 };
 
 class BadManualPage : public testing::WindowsTest, public ::testing::WithParamInterface<BadPage> {};
 
-TEST_P(BadManualPage, NeitherCrashesNorHangsAndTheWindowStillCloses) {
+TEST_P(BadManualPage, NeitherCrashesNorHangsNorLeavesThePage) {
   const BadPage& bad = GetParam();
   install.write("nowVersion.txt", "1.05");
   install.write("Manual/index.html",
@@ -345,6 +398,7 @@ TEST_P(BadManualPage, NeitherCrashesNorHangsAndTheWindowStillCloses) {
                     bad.script);
   install.write("Manual/next.html",
                 "<!doctype html><meta charset=utf-8><title>次のページ</title>次のページです");
+  install.write("Manual/data.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
   Trouble trouble;
   PageValue page;
   bool reading = false;  // whether the page has been asked what was clicked
@@ -356,56 +410,334 @@ TEST_P(BadManualPage, NeitherCrashesNorHangsAndTheWindowStillCloses) {
                 trouble.watch(manualView());
                 clickOn(GTK_WIDGET(manualView()), 0.5, 0.25);
               });
-  if (bad.errorPage) {
-    script.then(
-        "the load fails",
-        [&] { return !trouble.failedUri.empty() && !webkit_web_view_is_loading(manualView()); },
-        [&] {
-          EXPECT_EQ(trouble.failedUri, kUnreachable);
-          EXPECT_STREQ(webkit_web_view_get_uri(manualView()), kUnreachable);
-          page.read(manualView(), "document.body.innerText");
-        });
-    script.then(
-        "the error page's text is read", [&] { return page.done(); },
-        [&] {
-          EXPECT_NE(page.text().find("velunara.example"), std::string::npos) << page.text();
-          pressCloseBox(shownWindow(kManual));
-        });
-    script.then("the manual closes", gone(kManual), [&] { clickOn(launcherControl("cmdManual")); });
-    script.then("it opens at its start page again",
-                showsPage(install, "index.html", "壊れたページ"),
-                [] { pressCloseBox(shownWindow(kManual)); });
-  } else {
-    // No waiting for time to pass: WebKit takes the clicks in order, so once
-    // the page has seen the click on the bad half and the good link's page
-    // then shows, whatever the bad element led to has been asked for.
-    script.then(
-        "the page has seen the click on the bad half",
-        [&] {
-          if (page.done() && page.text() == "bad") return true;
-          if (!reading || page.done()) page.read(manualView(), "String(window.clickedOn)");
-          reading = true;
-          return false;
-        },
-        [&] { clickOn(GTK_WIDGET(manualView()), 0.5, 0.75); });
-    script.then("the good link still works", showsPage(install, "next.html", "次のページ"), [&] {
-      EXPECT_EQ(trouble.failedUri, "");
-      EXPECT_EQ(trouble.navigations, std::vector{testing::manualPageUri(install, "next.html")})
-          << "the bad element led the manual nowhere";
-      EXPECT_EQ(windowCount(), 2U) << "no new window";
-      pressCloseBox(shownWindow(kManual));
-    });
-  }
+  // No waiting for time to pass: WebKit takes the clicks in order, so once
+  // the page has seen the click on the bad half and the good link's page
+  // then shows, whatever the bad element led to has been asked for.
+  script.then(
+      "the page has seen the click on the bad half",
+      [&] {
+        if (page.done() && page.text() == "bad") return true;
+        if (!reading || page.done()) page.read(manualView(), "String(window.clickedOn)");
+        reading = true;
+        return false;
+      },
+      [&] { clickOn(GTK_WIDGET(manualView()), 0.5, 0.75); });
+  script.then("the good link still works", showsPage(install, "next.html", "次のページ"), [&] {
+    std::vector<std::string> asked;
+    if (!bad.alsoAsked.empty()) asked.push_back(testing::manualPageUri(install, bad.alsoAsked));
+    // A page asked for and then refused is a load that failed, and no more.
+    EXPECT_EQ(trouble.failedUri, bad.alsoAsked.empty() ? "" : asked.front());
+    asked.push_back(testing::manualPageUri(install, "next.html"));
+    EXPECT_EQ(trouble.navigations, asked) << "the bad element led the manual nowhere else";
+    EXPECT_EQ(windowCount(), 2U) << "no new window";
+    pressCloseBox(shownWindow(kManual));
+  });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
   platform.run(frmLaun);
   EXPECT_TRUE(script.finished());
   EXPECT_FALSE(trouble.webProcessEnded) << "the page's process must not crash";
+  EXPECT_EQ(platform.opened,
+            bad.handedOver.empty() ? std::vector<std::string>{} : std::vector{bad.handedOver});
   EXPECT_EQ(platform.messageTitles.size(), 0U) << "no message from the launcher";
 }
 
 std::string caseName(const ::testing::TestParamInfo<BadPage>& page) { return page.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(, BadManualPage, ::testing::ValuesIn(kBadPages), caseName);
+
+// A page of the manual asked for in a window of its own, by a link or a
+// script, shows in the manual window itself; a frame of a web site stays
+// empty and opens nothing on the desktop, since the player asked for
+// nothing.
+TEST_F(ManualWindow, PagesAskedForInANewWindowShowInTheManualItself) {
+  install.write("nowVersion.txt", "1.05");
+  const std::string fullPage =
+      "<style>html, body { margin: 0; height: 100%; } a, button { display: block; width: 100%;"
+      " height: 100%; font-size: 32px; }</style>";
+  install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>" +
+                                         fullPage +
+                                         "<a href=second.html target=_blank>二ページ目</a>"
+                                         "<iframe src=\"https://velunara.example/ad\"></iframe>");
+  install.write("Manual/second.html",
+                "<!doctype html><meta charset=utf-8><title>二ページ目</title>" + fullPage +
+                    "<button onclick=\"window.open('third.html')\">三ページ目</button>");
+  install.write("Manual/third.html",
+                "<!doctype html><meta charset=utf-8><title>三ページ目</title>三ページ目です");
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows its start page", showsPage(install, "index.html", "目次"),
+              [&] { clickOn(GTK_WIDGET(manualView())); });
+  script.then("the link's page shows in the manual",
+              showsPage(install, "second.html", "二ページ目"), [&] {
+                EXPECT_EQ(windowCount(), 2U) << "no new window";
+                clickOn(GTK_WIDGET(manualView()));
+              });
+  script.then("the script's page shows in the manual",
+              showsPage(install, "third.html", "三ページ目"), [&] {
+                EXPECT_EQ(windowCount(), 2U) << "no new window";
+                pressCloseBox(shownWindow(kManual));
+              });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(frmLaun);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.opened, std::vector<std::string>{}) << "the frame's site went nowhere";
+  EXPECT_EQ(platform.messageTitles.size(), 0U);
+}
+
+// What the context menus that a test asks for hold: their stock actions.
+using MenuActions = std::vector<WebKitContextMenuAction>;
+
+gboolean noteContextMenu(WebKitWebView* /*view*/, WebKitContextMenu* menu, GdkEvent* /*event*/,
+                         WebKitHitTestResult* /*hit*/, gpointer menus) {
+  MenuActions actions;
+  for (GList* item = webkit_context_menu_get_items(menu); item != nullptr; item = item->next) {
+    actions.push_back(
+        webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+  }
+  static_cast<std::vector<MenuActions>*>(menus)->push_back(actions);
+  return TRUE;  // seen; no need to show it
+}
+
+// How a download the test started ended.
+struct Download {
+  bool ended = false;
+  bool cancelled = false;
+  std::string destination;
+
+  void watch(WebKitDownload* download) {
+    g_signal_connect(download, "failed", G_CALLBACK(onFailed), this);
+    g_signal_connect(download, "finished", G_CALLBACK(onFinished), this);
+  }
+  static void onFailed(WebKitDownload* /*download*/, GError* error, gpointer self) {
+    static_cast<Download*>(self)->cancelled =
+        g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+  }
+  static void onFinished(WebKitDownload* download, gpointer self) {
+    const char* const to = webkit_download_get_destination(download);
+    static_cast<Download*>(self)->destination = to != nullptr ? to : "";
+    static_cast<Download*>(self)->ended = true;
+  }
+};
+
+// The context menu of a link or a picture offers nothing that saves a file
+// or opens a window, and a download that starts anyway (as WebKit's own
+// menu would start one) is cancelled before anything is written.
+TEST_F(ManualWindow, OffersNothingThatSavesAFileOrOpensAWindow) {
+  install.write("nowVersion.txt", "1.05");
+  install.write("Manual/index.html",
+                "<!doctype html><meta charset=utf-8><title>目次</title>"
+                "<style>html, body { margin: 0; height: 100%; } a, img { display: block;"
+                " width: 100%; height: 50%; }</style>"
+                "<a href=next.html>次のページ</a><img src=picture.svg>");
+  install.write("Manual/picture.svg",
+                "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>"
+                "<rect width='10' height='10' fill='teal'/></svg>");
+  std::vector<MenuActions> menus;
+  Download download;
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows its start page", showsPage(install, "index.html", "目次"), [&] {
+    g_signal_connect(manualView(), "context-menu", G_CALLBACK(noteContextMenu), &menus);
+    clickOn(GTK_WIDGET(manualView()), 0.5, 0.25, 3);
+  });
+  script.then(
+      "the link's menu is asked for", [&] { return menus.size() == 1; },
+      [&] { clickOn(GTK_WIDGET(manualView()), 0.5, 0.75, 3); });
+  script.then(
+      "the picture's menu is asked for", [&] { return menus.size() == 2; },
+      [&] {
+        WebKitDownload* const started = webkit_web_view_download_uri(
+            manualView(), testing::manualPageUri(install, "next.html").c_str());
+        download.watch(started);
+        g_object_unref(started);
+      });
+  script.then(
+      "the download ends", [&] { return download.ended; },
+      [&] { pressCloseBox(shownWindow(kManual)); });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(frmLaun);
+  ASSERT_TRUE(script.finished());
+  EXPECT_EQ(menus.at(0), (MenuActions{WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
+                                      WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD}));
+  EXPECT_EQ(menus.at(1), (MenuActions{WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD,
+                                      WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD}));
+  EXPECT_TRUE(download.cancelled);
+  EXPECT_EQ(download.destination, "") << "nothing was written";
+}
+
+// A page stuck in an endless script keeps its web process busy; closing the
+// window ends that process at once, rather than leaving it to burn a core
+// unseen.
+TEST_F(ManualWindow, ClosingEndsAPageStuckInAnEndlessScript) {
+  install.write("nowVersion.txt", "1.05");
+  install.write("Manual/index.html",
+                "<!doctype html><meta charset=utf-8><title>止まらないページ</title>"
+                "<script>onload = () => setTimeout(() => { for (;;) {} }, 0)</script>");
+  std::vector<Process> before;
+  std::vector<Process> busy;
+  gint64 loadedAt = 0;
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows the page", showsPage(install, "index.html", "止まらないページ"),
+              [&] {
+                before = webProcesses();
+                loadedAt = g_get_monotonic_time();
+              });
+  script.then(
+      "the page's process is busy",
+      [&] {
+        const gint64 waited = g_get_monotonic_time() - loadedAt;
+        if (waited < G_USEC_PER_SEC / 2) return false;
+        // At least half of the time that passed.
+        const long ticks = ::sysconf(_SC_CLK_TCK) * waited / G_USEC_PER_SEC / 2;
+        for (const Process& now : webProcesses()) {
+          const auto was = std::ranges::find(before, now.pid, &Process::pid);
+          if (was != before.end() && now.cpuTicks - was->cpuTicks >= ticks) busy.push_back(now);
+        }
+        return !busy.empty();
+      },
+      [&] { pressCloseBox(shownWindow(kManual)); });
+  gint64 closedAt = 0;
+  std::vector<Process> atClose;
+  std::vector<Process> aSecondLater;
+  script.then("the manual closes", gone(kManual), [&] {
+    closedAt = g_get_monotonic_time();
+    atClose = webProcesses();
+  });
+  script.then(
+      "a second passes", [&] { return g_get_monotonic_time() - closedAt > G_USEC_PER_SEC; },
+      [&] {
+        aSecondLater = webProcesses();
+        pressCloseBox(shownWindow(kLauncher));
+      });
+  platform.run(frmLaun);
+  ASSERT_TRUE(script.finished());
+  for (const Process& process : busy) {
+    const auto then = std::ranges::find(atClose, process.pid, &Process::pid);
+    const auto later = std::ranges::find(aSecondLater, process.pid, &Process::pid);
+    if (then == atClose.end() || later == aSecondLater.end()) continue;  // it has ended
+    EXPECT_LT(later->cpuTicks - then->cpuTicks, ::sysconf(_SC_CLK_TCK) / 4)
+        << "the web process " << process.pid << " still runs the page's script";
+  }
+}
+
+// An install folder unpacked with Shift_JIS names has a path that is no
+// UTF-8; its manual still shows, with its style sheet and its links.
+TEST_F(ManualWindow, InstallFolderNamedInShiftJisShowsItsManual) {
+  const fs::path folder = install.path() / std::string("\x83\x78\x83\x8B\x83\x69\x83\x89");
+  fs::create_directories(folder / "Manual");
+  std::ofstream(folder / "nowVersion.txt") << "1.05";
+  std::ofstream(folder / "Manual" / "style.css") << "body { background: rgb(1, 2, 3) }";
+  std::ofstream(folder / "Manual" / "index.html")
+      << "<!doctype html><meta charset=utf-8><title>目次</title>"
+         "<link rel=stylesheet href=style.css><a id=next href=next.html>次へ</a>";
+  std::ofstream(folder / "Manual" / "next.html")
+      << "<!doctype html><meta charset=utf-8><title>次のページ</title>";
+  platform.folder = folder.string();
+  const auto showsTitle = [](std::string_view title) {
+    return [title] {
+      WebKitWebView* const view = shownWindow(kManual) != nullptr ? manualView() : nullptr;
+      const char* const shownTitle = view != nullptr ? webkit_web_view_get_title(view) : nullptr;
+      return shownTitle != nullptr && !webkit_web_view_is_loading(view) && shownTitle == title;
+    };
+  };
+  PageValue background;
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows its start page", showsTitle("目次"), [&] {
+    background.read(manualView(), "getComputedStyle(document.body).backgroundColor");
+  });
+  script.then(
+      "its style is read", [&] { return background.done(); },
+      [&] {
+        EXPECT_EQ(background.text(), "rgb(1, 2, 3)");
+        webkit_web_view_evaluate_javascript(manualView(), "document.getElementById('next').click()",
+                                            -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+      });
+  script.then("its link is followed", showsTitle("次のページ"),
+              [] { pressCloseBox(shownWindow(kManual)); });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(frmLaun);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messageTitles.size(), 0U);
+}
+
+// Whether bubblewrap can make WebKit's sandbox on this system.
+bool sandboxPossible() {
+  return std::system(
+             "/usr/bin/bwrap --ro-bind / / --proc /proc --dev /dev --unshare-all true "
+             ">/dev/null 2>&1") == 0;
+}
+
+// The manual's page runs in WebKit's sandbox, where the system can make
+// one: its web process sees a process namespace of its own.
+TEST_F(ManualWindow, PageRunsInWebKitsSandbox) {
+  if (!sandboxPossible()) GTEST_SKIP() << "bubblewrap cannot make a sandbox on this system";
+  install.write("nowVersion.txt", "1.05");
+  writeDemoManual(install);
+  std::vector<std::string> namespacePids;
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows its start page", showsPage(install, "index.html"), [&] {
+    for (const Process& process : webProcesses()) {
+      std::ifstream status("/proc/" + process.pid + "/status");
+      for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("NSpid:")) namespacePids.push_back(line);
+      }
+    }
+    pressCloseBox(shownWindow(kManual));
+  });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(frmLaun);
+  ASSERT_TRUE(script.finished());
+  ASSERT_FALSE(namespacePids.empty()) << "no web process found";
+  for (const std::string& line : namespacePids) {
+    // "NSpid:\t<its pid here>\t<its pid in its own namespace>"
+    EXPECT_EQ(std::ranges::count(line, '\t'), 2) << line;
+  }
+}
+
+// Without WebKit the player is told so, no empty manual window shows, and
+// the launcher goes on working.
+TEST(ManualWithoutWebKit, SaysWhyAndTheLauncherStays) {
+  testing::TempFolder install{"ベルナラ インストール"};
+  install.write("nowVersion.txt", "1.05");
+  writeDemoManual(install);
+  testing::TestPlatform<GtkPlatform> platform("libwebkit2gtk-that-is-not-there.so.0");
+  platform.folder = install.utf8();
+  Launcher launcher(platform);
+  FrmManual frmManual(launcher);
+  FrmLaun frmLaun(launcher, platform, frmManual);
+  const auto launcherButton = [](std::string_view name) {
+    return testing::findWidget(shownWindow(kLauncher), name);
+  };
+  bool manualShown = false;
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherButton("cmdManual")); });
+  script.then("the message shows", shown("ダメっすよ！"), [&] {
+    manualShown = shownWindow(kManual) != nullptr;
+    testing::dismiss(shownWindow("ダメっすよ！"));
+  });
+  script.then("the message goes", gone("ダメっすよ！"),
+              [&] { clickOn(launcherButton("cmdAbout")); });
+  script.then("the launcher still works", shown("このゲームは"),
+              [] { testing::dismiss(shownWindow("このゲームは")); });
+  script.then("the box goes", gone("このゲームは"), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(frmLaun);
+  EXPECT_TRUE(script.finished());
+  EXPECT_FALSE(manualShown) << "no empty manual window";
+  ASSERT_EQ(platform.messageTexts.size(), 2U);
+  EXPECT_TRUE(platform.messageTexts[0].starts_with(
+      "マニュアルを表示できません！\r\nWebKitGTK がないか、読み込めません。\r\n"
+      "libwebkit2gtk-that-is-not-there.so.0"))
+      << platform.messageTexts[0];
+}
 
 }  // namespace
 }  // namespace velunara

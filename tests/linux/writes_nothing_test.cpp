@@ -47,6 +47,20 @@ using testing::TempFolder;
 // inherit them.
 constexpr const char* kDriverShaderCache = "mesa_shader_cache";
 
+// GStreamer, the media library, keeps the list of its plug-ins in this
+// folder of XDG_CACHE_HOME, shared by every program that plays media
+// through it (WebKit, Wine, most likely the game). WebKit asks it whether
+// it could play a file the manual links to before refusing the file, which
+// writes the list where there is none yet.
+constexpr const char* kMediaPluginRegistry = "gstreamer-1.0";
+
+// WebKit's sandbox registers each web process it starts with the desktop's
+// portals, as flatpak registers its sandboxes: a small file naming the
+// process, in this folder of XDG_RUNTIME_DIR, the session's own memory-backed
+// folder that goes at logout. Portals look there to tell who calls them; the
+// entries are the sandbox's, not the launcher's data.
+constexpr const char* kSandboxRegister = ".flatpak";
+
 // Whether a process still runs with `variable` in its environment: the
 // launcher's WebKit helpers outlive it by a moment.
 bool processRunsWith(const std::string& variable) {
@@ -84,15 +98,16 @@ class WritesNothing : public ::testing::Test {
       bool variable;                // named by the environment variable `name`
       std::vector<fs::path> letBe;  // written by others, see above
     };
-    const Folder folders[] = {{"install folder", install, false, {}},
-                              {"working folder", cwd, false, {}},
-                              {"HOME", home, true, {}},
-                              {"XDG_CONFIG_HOME", config, true, {}},
-                              {"XDG_CACHE_HOME", cache, true, {kDriverShaderCache}},
-                              {"XDG_DATA_HOME", data, true, {}},
-                              {"XDG_STATE_HOME", state, true, {}},
-                              {"XDG_RUNTIME_DIR", runtime, true, {}},
-                              {"TMPDIR", tmp, true, {}}};
+    const Folder folders[] = {
+        {"install folder", install, false, {}},
+        {"working folder", cwd, false, {}},
+        {"HOME", home, true, {}},
+        {"XDG_CONFIG_HOME", config, true, {}},
+        {"XDG_CACHE_HOME", cache, true, {kDriverShaderCache, kMediaPluginRegistry}},
+        {"XDG_DATA_HOME", data, true, {}},
+        {"XDG_STATE_HOME", state, true, {}},
+        {"XDG_RUNTIME_DIR", runtime, true, {kSandboxRegister}},
+        {"TMPDIR", tmp, true, {}}};
     std::vector<FolderSnapshot> before;
     std::vector<std::string> environment = sessionEnvironment(opensManual);
     for (const Folder& folder : folders) {
@@ -132,7 +147,8 @@ class WritesNothing : public ::testing::Test {
   // LeakSanitizer's tracer faults when the launcher ends with WebKit's
   // threads running. Memory errors are still caught there, and the
   // in-process manual tests check for leaks.
-  [[nodiscard]] std::vector<std::string> sessionEnvironment([[maybe_unused]] bool opensManual) const {
+  [[nodiscard]] std::vector<std::string> sessionEnvironment(
+      [[maybe_unused]] bool opensManual) const {
     std::vector<std::string> environment{"VELUNARA_STAND_IN_RECORD=" + gameRecord().string()};
 #ifdef VELUNARA_SANITIZE
     if (opensManual) {
@@ -170,6 +186,32 @@ TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
     press("Return");
     launcher.waitHidden("このゲームは");
     openAndCloseManual(launcher, window);
+    click(window, ControlId::cmdQuit);
+  });
+}
+
+// Links in the manual to files the engine cannot show are not downloaded:
+// the player clicks one, then a link to another page, and nothing is
+// written anywhere.
+TEST_F(WritesNothing, ThroughADownloadLinkInTheManual) {
+  install.write("Manual/index.html",
+                "<!doctype html><meta charset=utf-8><title>ダウンロード</title>"
+                "<style>html, body { margin: 0; height: 100%; } a { display: block; width: 100%;"
+                " height: 50%; }</style><a href=data.zip>データ</a><a href=next.html>次へ</a>");
+  install.write("Manual/next.html", "<!doctype html><meta charset=utf-8><title>次</title>");
+  install.write("Manual/data.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+  expectWritesNothing(true, [&](LauncherProcess& launcher) {
+    const Shown window = launcher.waitShown("Velunara");
+    click(window, ControlId::cmdManual);
+    const Shown manual = launcher.waitShown("マニュアル");
+    launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
+    click(manual, ControlId::webManual, 0.5, 0.25);
+    // WebKit takes clicks in order: once the next page shows, the first
+    // click has been dealt with.
+    click(manual, ControlId::webManual, 0.5, 0.75);
+    launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "next.html"));
+    testing::pressCloseBox(std::stoul(manual.at("xid")));
+    launcher.waitHidden("マニュアル");
     click(window, ControlId::cmdQuit);
   });
 }

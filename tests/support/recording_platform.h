@@ -32,9 +32,11 @@ class RecordingPlatform final : public PlatformServices {
   std::set<std::string> plainFiles;                         // paths findPlainFile knows
   std::map<std::string, std::optional<std::string>> items;  // readFirstItem's answers
   ProcessStart startAnswer{1234, {}};
+  DesktopHandover desktopAnswer{true, {}};
 
   // What the core did, in order: "executableFolder", "findPlainFile <path>",
-  // "readFirstItem <path>", "showMessage", "startProcess <path> <show>", "endProgram".
+  // "readFirstItem <path>", "showMessage", "startProcess <path> <show>",
+  // "openWithDesktop <location>", "endProgram".
   std::vector<std::string> calls;
   std::vector<Message> messages;
 
@@ -58,6 +60,10 @@ class RecordingPlatform final : public PlatformServices {
   ProcessStart startProcess(const std::string& path, ShowState show) override {
     calls.push_back("startProcess " + path + " " + std::to_string(static_cast<int>(show)));
     return startAnswer;
+  }
+  DesktopHandover openWithDesktop(const std::string& location) override {
+    calls.push_back("openWithDesktop " + location);
+    return desktopAnswer;
   }
   void endProgram() override { calls.emplace_back("endProgram"); }
 };

@@ -11,6 +11,7 @@
 namespace velunara {
 namespace {
 
+using testing::Message;
 using testing::RecordingPlatform;
 
 const ControlLayout& controlOf(const FormLayout& form, ControlId id) {
@@ -88,7 +89,9 @@ class RecordingWindows final : public WindowServices {
 class RecordingBrowser final : public Browser, public FormControls {
  public:
   std::vector<std::string> locations;
+  std::string unavailable;  // why the control could not be made, if it could not
   void navigate(const std::string& location) override { locations.push_back(location); }
+  [[nodiscard]] std::string whyUnavailable() const override { return unavailable; }
   Browser& browser(ControlId id) override {
     EXPECT_EQ(id, ControlId::webManual);
     return *this;
@@ -111,7 +114,7 @@ class FormsTest : public ::testing::Test {
 };
 
 TEST_F(FormsTest, LauncherLoadRunsTheStartUp) {
-  frmLaun.load(controls);
+  EXPECT_TRUE(frmLaun.load(controls));
   EXPECT_EQ(launcher.module1().appPath, "C:\\Games\\ベルナラ 1");
   EXPECT_EQ(launcher.module1().nowVersion, "1.05");
   EXPECT_TRUE(controls.locations.empty());
@@ -135,10 +138,74 @@ TEST_F(FormsTest, EachButtonRunsItsCommand) {
 
 TEST_F(FormsTest, ManualLoadNavigatesToTheStartPageAsAPlainPath) {
   frmLaun.load(controls);
-  frmManual.load(controls);
-  frmManual.load(controls);  // each opening starts again at the start page
+  EXPECT_TRUE(frmManual.load(controls));
+  EXPECT_TRUE(frmManual.load(controls));  // each opening starts again at the start page
   EXPECT_EQ(controls.locations,
             std::vector<std::string>(2, "C:\\Games\\ベルナラ 1\\Manual\\index.html"));
+}
+
+// No browser engine: the player is told why, and the window closes again
+// without showing an empty page.
+TEST_F(FormsTest, ManualWithoutABrowserSaysWhyAndDoesNotShow) {
+  frmLaun.load(controls);
+  platform.calls.clear();
+  controls.unavailable = "エンジンがありません";
+  EXPECT_FALSE(frmManual.load(controls));
+  EXPECT_TRUE(controls.locations.empty());
+  const Message expected{"マニュアルを表示できません！\r\nエンジンがありません", MessageStyle::Stop,
+                         "ダメっすよ！"};
+  EXPECT_EQ(platform.messages, std::vector<Message>{expected});
+}
+
+// Where each request of the manual's browser goes, by the one rule: its own
+// pages show, even when a new window was asked for; web and mail addresses
+// go to the desktop when the player asked, and are never shown; the rest
+// is refused.
+TEST_F(FormsTest, ManualBrowserShowsItsPagesAndHandsWebLinksToTheDesktop) {
+  frmLaun.load(controls);
+  platform.calls.clear();
+  struct Case {
+    std::string_view location;
+    bool newWindow;
+    bool byPlayer;
+    bool shown;
+    std::string_view handedOver;  // what the desktop got, if anything
+  };
+  constexpr std::string_view kPage =
+      "file:///C:/Games/%E3%83%99%E3%83%AB%E3%83%8A%E3%83%A9%201/Manual/2.html";
+  const Case cases[] = {
+      {kPage, false, true, true, ""},
+      {"file:///C:/Games/%E3%83%99%E3%83%AB%E3%83%8A%E3%83%A9%201/Manual/2.html#top", true, true,
+       true, ""},
+      {"C:\\Games\\ベルナラ 1\\Manual\\index.html", false, false, true, ""},
+      {"https://velunara.example/", false, true, false, "https://velunara.example/"},
+      {"mailto:team@velunara.example", true, true, false, "mailto:team@velunara.example"},
+      // A page's own doing (a script, a frame) does not reach the desktop.
+      {"https://velunara.example/ad", false, false, false, ""},
+      {"file:///C:/Windows/System32/calc.exe", false, true, false, ""},
+      {"javascript:alert(1)", false, true, false, ""},
+  };
+  for (const Case& c : cases) {
+    platform.calls.clear();
+    const Navigation navigation{std::string(c.location), c.newWindow, c.byPlayer};
+    EXPECT_EQ(frmManual.beforeNavigate(ControlId::webManual, navigation), c.shown) << c.location;
+    const std::vector<std::string> expected =
+        c.handedOver.empty() ? std::vector<std::string>{}
+                             : std::vector{"openWithDesktop " + std::string(c.handedOver)};
+    EXPECT_EQ(platform.calls, expected) << c.location;
+  }
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+TEST_F(FormsTest, WebLinkTheDesktopWillNotTakeIsReported) {
+  frmLaun.load(controls);
+  platform.desktopAnswer = {false, "既定のブラウザーがありません"};
+  EXPECT_FALSE(
+      frmManual.beforeNavigate(ControlId::webManual, {"https://velunara.example/", false, true}));
+  const Message expected{
+      "ページを開けません！\r\nhttps://velunara.example/\r\n既定のブラウザーがありません",
+      MessageStyle::Stop, "ダメっすよ！"};
+  EXPECT_EQ(platform.messages, std::vector<Message>{expected});
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// Where a location the manual is asked to show goes: the one rule every
+// browser backend applies to every navigation and new-window request of
+// the manual window.
+
+#include <string_view>
+
+namespace velunara {
+
+enum class LinkTarget {
+  Manual,   // a page under the install folder: shown in the manual window
+  Desktop,  // a web or mail address: handed to the player's own browser or mail program
+  Nowhere,  // anything else: refused quietly
+};
+
+// `location` is what the browser engine reports: a URI, or on Windows also a
+// plain path ("C:\...", "\\server\share\..."). `installFolder` is the
+// install folder as the program holds it: a Windows path (compared without
+// regard to ASCII case, "\" and "/" alike) when it starts with a drive or
+// "\\", else a POSIX path of raw bytes.
+//
+// - file: locations and plain paths under the install folder, after
+//   percent-decoding and resolving "." and "..", with any query or
+//   fragment: Manual.
+// - http: and https: with a host, and mailto: (scheme in any case): Desktop.
+// - anything else (other schemes, file: outside the install folder, a path
+//   holding a NUL or climbing above its root, javascript:): Nowhere.
+[[nodiscard]] LinkTarget whereLinkGoes(std::string_view location, std::string_view installFolder);
+
+// Whether `location` may be handed to the desktop's default handler: an
+// http:, https: or mailto: address, and nothing that could start a program.
+// The services that hand locations over check this themselves.
+[[nodiscard]] bool isDesktopLocation(std::string_view location);
+
+// Their reason for refusing anything else.
+inline constexpr std::string_view kNotADesktopLocation =
+    "ウェブとメールのアドレス（http、https、mailto）のほかは開きません";
+
+}  // namespace velunara

@@ -1,0 +1,273 @@
+#include "linux/web_view_browser.h"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "linux/linux_path.h"
+
+namespace velunara {
+
+namespace {
+
+constexpr const char* kBrowserKey = "velunara-browser";
+
+// WebKit reads the path of a file URI as UTF-8 and cannot open a file whose
+// path is not. Such pages go through this scheme instead, which stands for
+// "file:" exactly (same path, same escapes) and is served here from the raw
+// bytes. Relative links and style sheets stay within it.
+constexpr std::string_view kRawFileScheme = "velunara-file";
+
+// A location in our own scheme as the file URI it stands for; any other as it is.
+std::string asFileUri(std::string_view uri) {
+  if (uri.size() > kRawFileScheme.size() && uri.starts_with(kRawFileScheme) &&
+      uri[kRawFileScheme.size()] == ':') {
+    std::string file = "file";
+    file += uri.substr(kRawFileScheme.size());
+    return file;
+  }
+  return std::string(uri);
+}
+
+// Context-menu entries that would save a file, open a window or show the
+// page's insides: none has a place in a help window.
+constexpr std::array kRefusedMenuActions{
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+    WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+    WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
+    WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW,
+    WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK,
+    WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK,
+    WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT,
+};
+
+// Where WebKit finds its sandbox's tools; fixed paths, not searched for.
+constexpr const char* kBubblewrap = "/usr/bin/bwrap";
+constexpr const char* kDbusProxy = "/usr/bin/xdg-dbus-proxy";
+
+// Whether WebKit can run its web processes in its sandbox here. Where
+// bubblewrap cannot make one (no user namespaces, as in many containers),
+// WebKit ends the whole program when the first web process starts, so the
+// sandbox is asked for only after the trial WebKit itself makes inside
+// containers: bubblewrap running `true` with everything unshared (some
+// 25 ms, once a run).
+bool sandboxWorks() {
+  const char* argv[] = {kBubblewrap, "--ro-bind",     "/",    "/",    "--proc", "/proc", "--dev",
+                        "/dev",      "--unshare-all", "true", nullptr};
+  gint status = 0;
+  return g_file_test(kDbusProxy, G_FILE_TEST_IS_EXECUTABLE) &&
+         g_spawn_sync(
+             nullptr, const_cast<char**>(argv), nullptr,
+             static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+             nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
+         g_spawn_check_wait_status(status, nullptr);
+}
+
+// WebKit lends its sandbox no whole top-level folder (/, /sys, /proc, /dev
+// and the like), and only folders that exist.
+bool sandboxTakes(const std::string& folder) {
+  const std::size_t second = folder.find('/', 1);
+  return folder.starts_with('/') && second != std::string::npos && second + 1 < folder.size() &&
+         g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR);
+}
+
+// Nothing the manual shows is ever saved: the context menu offers no way
+// to, and a page cannot start one.
+void onDownloadStarted(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer webKit) {
+  static_cast<const WebKitLibrary*>(webKit)->downloadCancel(download);
+}
+
+// Serves a page of our own scheme from its raw path, if the browser that
+// asks may show the file it stands for.
+void serveRawFile(WebKitURISchemeRequest* request, gpointer library) {
+  const auto& webKit = *static_cast<const WebKitLibrary*>(library);
+  std::string uri = asFileUri(webKit.uriSchemeRequestGetUri(request));
+  const WebViewBrowser* const browser =
+      WebViewBrowser::of(webKit.uriSchemeRequestGetWebView(request));
+  GErrorPtr error;
+  if (browser == nullptr || !browser->allows({uri, false, false})) {
+    error.reset(g_error_new(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "%s is not the manual's",
+                            uri.c_str()));
+    webKit.uriSchemeRequestFinishError(request, error.get());
+    return;
+  }
+  // The file, whatever the page's query or fragment.
+  if (const std::size_t end = uri.find_first_of("?#"); end != std::string::npos) uri.resize(end);
+  const GCharPtr path(g_filename_from_uri(uri.c_str(), nullptr, GErrorOut(error)));
+  if (path) {
+    const auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(path.get()));
+    const auto stream =
+        GObjectPtr<GFileInputStream>::adopt(g_file_read(file.get(), nullptr, GErrorOut(error)));
+    if (stream) {
+      const auto info = GObjectPtr<GFileInfo>::adopt(g_file_input_stream_query_info(
+          stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
+      const GCharPtr type(g_content_type_guess(path.get(), nullptr, 0, nullptr));
+      const GCharPtr mime(g_content_type_get_mime_type(type.get()));
+      webKit.uriSchemeRequestFinish(request, G_INPUT_STREAM(stream.get()),
+                                    info ? g_file_info_get_size(info.get()) : -1, mime.get());
+      return;
+    }
+  }
+  webKit.uriSchemeRequestFinishError(request, error.get());
+}
+
+}  // namespace
+
+BrowserContext::BrowserContext(std::string library, std::function<std::string()> installFolder)
+    : library_(std::move(library)), installFolder_(std::move(installFolder)) {}
+
+const WebKitLibrary* BrowserContext::webKit() {
+  if (!loaded_) loaded_ = loadWebKit(library_.c_str());
+  return loaded_->functions ? &*loaded_->functions : nullptr;
+}
+
+WebKitWebContext* BrowserContext::get() {
+  if (context_) return context_.get();
+  const WebKitLibrary& webKit = *loaded_->functions;
+  context_ = GObjectPtr<WebKitWebContext>::adopt(webKit.webContextNewEphemeral());
+  if (sandboxWorks()) {
+    webKit.webContextSetSandboxEnabled(context_.get(), TRUE);
+    // Pages are read by WebKit's network process, outside the sandbox; the
+    // web process may read the install folder too (media, say), nothing else.
+    if (const std::string folder = installFolder_(); sandboxTakes(folder)) {
+      webKit.webContextAddPathToSandbox(context_.get(), folder.c_str(), TRUE);
+    }
+  }
+  auto* const functions = const_cast<WebKitLibrary*>(&webKit);  // GLib's user data is not const
+  g_signal_connect(context_.get(), "download-started", G_CALLBACK(onDownloadStarted), functions);
+  webKit.webContextRegisterUriScheme(context_.get(), std::string(kRawFileScheme).c_str(),
+                                     serveRawFile, functions, nullptr);
+  return context_.get();
+}
+
+WebViewBrowser::WebViewBrowser(BrowserContext& context, NavigationCheck beforeNavigate)
+    : webKit_(context.webKit()), beforeNavigate_(std::move(beforeNavigate)) {
+  if (webKit_ == nullptr) {
+    widget_ = gtk_drawing_area_new();
+    unavailable_ = "WebKitGTK がないか、読み込めません。\r\n";
+    unavailable_ += context.whyUnavailable();
+    return;
+  }
+  // A plain C cast: the checking cast would call into WebKit directly.
+  view_ = reinterpret_cast<WebKitWebView*>(webKit_->webViewNewWithContext(context.get()));
+  widget_ = GTK_WIDGET(view_);
+  g_object_set_data(G_OBJECT(view_), kBrowserKey, this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(onContextMenu), this);
+  g_signal_connect(view_, "destroy", G_CALLBACK(onDestroy), this);
+}
+
+WebViewBrowser::~WebViewBrowser() {
+  if (view_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_object_set_data(G_OBJECT(view_), kBrowserKey, nullptr);
+  }
+}
+
+WebViewBrowser* WebViewBrowser::of(WebKitWebView* view) {
+  return view == nullptr
+             ? nullptr
+             : static_cast<WebViewBrowser*>(g_object_get_data(G_OBJECT(view), kBrowserKey));
+}
+
+void WebViewBrowser::navigate(const std::string& location) {
+  if (view_ == nullptr) return;
+  const std::string path = linuxPath(location);
+  GErrorPtr error;
+  const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, GErrorOut(error)));
+  if (!uri) {
+    // Only a relative path is refused, and the launcher passes none.
+    g_warning("cannot show %s: %s", location.c_str(), error->message);
+    return;
+  }
+  std::string address = uri.get();
+  if (!g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr)) {
+    address.replace(0, std::string_view("file").size(), kRawFileScheme);
+  }
+  webKit_->webViewLoadUri(view_, address.c_str());
+}
+
+bool WebViewBrowser::allows(Navigation navigation) const {
+  navigation.location = asFileUri(navigation.location);
+  return beforeNavigate_(navigation);
+}
+
+void WebViewBrowser::openInPlace(const char* uri, bool newWindow, bool byPlayer) {
+  // window.open() with no address asks for an empty window: nothing to show.
+  if (uri == nullptr || *uri == '\0') return;
+  if (allows({uri, newWindow, byPlayer})) webKit_->webViewLoadUri(view_, uri);
+}
+
+gboolean WebViewBrowser::onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer self) {
+  auto* const browser = static_cast<WebViewBrowser*>(self);
+  const WebKitLibrary& webKit = *browser->webKit_;
+  // Plain C casts below: the checking casts would call into WebKit directly.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What the engine cannot show would be offered as a download: refused.
+    if (webKit.responsePolicyDecisionIsMimeTypeSupported(
+            reinterpret_cast<WebKitResponsePolicyDecision*>(decision))) {
+      return FALSE;
+    }
+    webKit.policyDecisionIgnore(decision);
+    return TRUE;
+  }
+  WebKitNavigationAction* const action = webKit.navigationPolicyDecisionGetNavigationAction(
+      reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+  const char* const uri = webKit.uriRequestGetUri(webKit.navigationActionGetRequest(action));
+  const bool byPlayer = webKit.navigationActionIsUserGesture(action) != FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webKit.policyDecisionIgnore(decision);
+    browser->openInPlace(uri, true, byPlayer);
+    return TRUE;
+  }
+  if (browser->allows({uri, false, byPlayer})) return FALSE;  // WebKit goes on as it would
+  webKit.policyDecisionIgnore(decision);
+  return TRUE;
+}
+
+// Scripts' window.open and the context menu ask here, not in decide-policy.
+GtkWidget* WebViewBrowser::onCreate(WebKitWebView* /*view*/, WebKitNavigationAction* action,
+                                    gpointer self) {
+  auto* const browser = static_cast<WebViewBrowser*>(self);
+  const WebKitLibrary& webKit = *browser->webKit_;
+  browser->openInPlace(webKit.uriRequestGetUri(webKit.navigationActionGetRequest(action)), true,
+                       webKit.navigationActionIsUserGesture(action) != FALSE);
+  return nullptr;  // no window of its own; window.open gives the page null
+}
+
+gboolean WebViewBrowser::onContextMenu(WebKitWebView* /*view*/, WebKitContextMenu* menu,
+                                       GdkEvent* /*event*/, WebKitHitTestResult* /*hit*/,
+                                       gpointer self) {
+  const WebKitLibrary& webKit = *static_cast<WebViewBrowser*>(self)->webKit_;
+  // A copy: removing an entry changes the menu's own list.
+  GList* const items = g_list_copy(webKit.contextMenuGetItems(menu));
+  for (GList* item = items; item != nullptr; item = item->next) {
+    auto* const entry = static_cast<WebKitContextMenuItem*>(item->data);
+    if (std::ranges::find(kRefusedMenuActions, webKit.contextMenuItemGetStockAction(entry)) !=
+        kRefusedMenuActions.end()) {
+      webKit.contextMenuRemove(menu, entry);
+    }
+  }
+  g_list_free(items);
+  return FALSE;  // the menu shows, less those entries
+}
+
+// The window is closing, and with it the view: a page still at work (an
+// endless script, a long load) ends now rather than running on unseen.
+void WebViewBrowser::onDestroy(GtkWidget* /*view*/, gpointer self) {
+  auto* const browser = static_cast<WebViewBrowser*>(self);
+  browser->webKit_->webViewTerminateWebProcess(browser->view_);
+  g_signal_handlers_disconnect_by_data(browser->view_, browser);
+  g_object_set_data(G_OBJECT(browser->view_), kBrowserKey, nullptr);
+  browser->view_ = nullptr;
+}
+
+}  // namespace velunara

@@ -1,0 +1,93 @@
+#pragma once
+// The browser control on WebKitGTK: a web view that behaves as a help
+// viewer. Every place it would go, and every window a page asks for, is put
+// to its form first (Form::beforeNavigate); nothing is ever downloaded; its
+// context menu offers nothing that downloads or opens windows; its page's
+// work ends with its window; and its web process runs in WebKit's sandbox
+// where the system can make one.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "forms.h"
+#include "linux/gobject_ptr.h"
+#include "linux/webkit_library.h"
+
+namespace velunara {
+
+// The one web context that every browser control shares. Ephemeral: pages
+// keep their cache, cookies and website data in memory only, so showing the
+// manual writes nothing to disk. WebKit is loaded and the context made when
+// the first browser needs them, and kept until the platform goes, so every
+// opening reuses the helper processes.
+class BrowserContext {
+ public:
+  // `library`: WebKit's file name. `installFolder`: the install folder in
+  // its Linux form, asked for when the context is made.
+  BrowserContext(std::string library, std::function<std::string()> installFolder);
+
+  // WebKit's functions, loaded on the first call; null where they cannot
+  // be, and whyUnavailable() then says why.
+  const WebKitLibrary* webKit();
+  [[nodiscard]] const std::string& whyUnavailable() const { return loaded_->failure; }
+
+  // The context, made on the first call. Only once webKit() has succeeded.
+  WebKitWebContext* get();
+
+ private:
+  std::string library_;
+  std::function<std::string()> installFolder_;
+  std::optional<LoadedWebKit> loaded_;
+  GObjectPtr<WebKitWebContext> context_;
+};
+
+class WebViewBrowser final : public Browser {
+ public:
+  // A web view in `context`; where WebKit cannot be loaded, a blank area,
+  // and whyUnavailable() says why.
+  WebViewBrowser(BrowserContext& context, NavigationCheck beforeNavigate);
+  WebViewBrowser(const WebViewBrowser&) = delete;
+  WebViewBrowser& operator=(const WebViewBrowser&) = delete;
+  ~WebViewBrowser() override;
+
+  // The widget to place in the window, which then owns it.
+  [[nodiscard]] GtkWidget* widget() const { return widget_; }
+
+  // The location is a plain path. It becomes a file URI, through GLib's
+  // converter so that no character in it can be taken for URI syntax; a
+  // path whose bytes are no UTF-8 (a folder unpacked with Shift_JIS names)
+  // becomes a URI of our own scheme instead, served from the raw path.
+  void navigate(const std::string& location) override;
+  [[nodiscard]] std::string whyUnavailable() const override { return unavailable_; }
+
+  // Whether the form lets this browser go to `navigation`'s place; the
+  // location given in our own scheme is asked about as the file URI it
+  // stands for.
+  [[nodiscard]] bool allows(Navigation navigation) const;
+
+  // The browser whose web view this is, or null.
+  static WebViewBrowser* of(WebKitWebView* view);
+
+ private:
+  static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
+                                WebKitHitTestResult* hit, gpointer self);
+  static void onDestroy(GtkWidget* view, gpointer self);
+
+  // Shows `uri` here if the form allows it; a page's request for a window
+  // of its own comes here too.
+  void openInPlace(const char* uri, bool newWindow, bool byPlayer);
+
+  const WebKitLibrary* webKit_;
+  WebKitWebView* view_ = nullptr;  // null without WebKit, and once destroyed
+  GtkWidget* widget_;
+  NavigationCheck beforeNavigate_;
+  std::string unavailable_;
+};
+
+}  // namespace velunara
