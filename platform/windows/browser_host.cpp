@@ -1,35 +1,114 @@
 #include "windows/browser_host.h"
 
 // clang-format off
+#include <exdispid.h>
 #include <mshtmhst.h>
 // clang-format on
 
+#include "windows/scoped_win.h"
+#include "windows/system_message.h"
 #include "windows/wide.h"
 
 namespace velunara {
+
+namespace {
+
+// The command group in which the engine asks its host about script errors
+// (mshtmhst.h declares it, but no import library defines it).
+constexpr GUID kDocHostCommands = {
+    0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+
+// NewWindow3's flags (shobjidl.h's NWMF values): a window the player's own
+// click or key asked for.
+constexpr DWORD kUserInitiated = 0x2;
+constexpr DWORD kUserRequested = 0x80;
+
+// The argument `index` of an event, counted from the first: the control
+// passes them last first.
+const VARIANT* argument(const DISPPARAMS& arguments, UINT index) {
+  return index < arguments.cArgs ? &arguments.rgvarg[arguments.cArgs - 1 - index] : nullptr;
+}
+
+// A Cancel argument, by reference.
+VARIANT_BOOL* cancelOf(const VARIANT* value) {
+  return value != nullptr && value->vt == (VT_BYREF | VT_BOOL) ? value->pboolVal : nullptr;
+}
+
+// A text argument, given itself or by reference.
+std::wstring textOf(const VARIANT* value) {
+  if (value != nullptr && value->vt == (VT_BYREF | VT_VARIANT)) value = value->pvarVal;
+  if (value != nullptr && value->vt == (VT_BYREF | VT_BSTR)) {
+    return value->pbstrVal != nullptr && *value->pbstrVal != nullptr ? *value->pbstrVal : L"";
+  }
+  return value != nullptr && value->vt == VT_BSTR && value->bstrVal != nullptr ? value->bstrVal
+                                                                               : L"";
+}
+
+IDispatch* dispatchOf(const VARIANT* value) {
+  if (value == nullptr) return nullptr;
+  if (value->vt == VT_DISPATCH) return value->pdispVal;
+  if (value->vt == (VT_BYREF | VT_DISPATCH) && value->ppdispVal != nullptr) {
+    return *value->ppdispVal;
+  }
+  return nullptr;
+}
+
+LONG numberOf(const VARIANT* value) {
+  return value != nullptr && (value->vt == VT_I4 || value->vt == VT_UI4) ? value->lVal : 0;
+}
+
+// Keys that would open a window of the engine's own: a new browser window
+// (Ctrl+N) or a box to type any address in (Ctrl+O, Ctrl+L).
+bool opensAWindow(const MSG& message) {
+  if (message.message != WM_KEYDOWN || (::GetKeyState(VK_CONTROL) & 0x8000) == 0) return false;
+  return message.wParam == 'N' || message.wParam == 'O' || message.wParam == 'L';
+}
+
+}  // namespace
 
 // COM interfaces have no virtual destructor: their objects are deleted by
 // Release, never through an interface pointer.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
+// Counts references for the small COM objects below; only Release deletes.
+template <typename Object>
+class References {
+ public:
+  ULONG add() { return ++count_; }
+  ULONG release(Object* object) {
+    const ULONG left = --count_;
+    if (left == 0) delete object;
+    return left;
+  }
+
+ private:
+  ULONG count_ = 1;
+};
+
 // What the control asks of its container. The window and the place are the
 // form's; there are no menus, toolbars or status bar to share. As the HTML
-// engine's host it asks for one thing only: pages drawn at the window's
-// DPI, as the launcher's own window is. Everything else stays the engine's
-// default.
+// engine's host it asks for pages drawn at the window's DPI, as the
+// launcher's own window is; gives no script error a box (IOleCommandTarget);
+// lets no key open a window; and shows the host's own context menu.
 class BrowserHost::Site final : public IOleClientSite,
                                 public IOleInPlaceSite,
                                 public IOleInPlaceFrame,
-                                public IDocHostUIHandler {
+                                public IDocHostUIHandler,
+                                public IOleCommandTarget {
  public:
-  Site(HWND window, const RECT& place) : window_(window), place_(place) {}
+  Site(BrowserHost& host, HWND window, const RECT& place)
+      : host_(&host), window_(window), place_(place) {}
   Site(const Site&) = delete;
   Site& operator=(const Site&) = delete;
 
   void setPlace(const RECT& place) { place_ = place; }
   [[nodiscard]] IOleInPlaceActiveObject* activeObject() const { return active_.get(); }
-  void forgetActiveObject() { active_.reset(); }
+  // The host is going; the control may still hold this site a moment.
+  void forgetHost() {
+    host_ = nullptr;
+    active_.reset();
+  }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -42,6 +121,8 @@ class BrowserHost::Site final : public IOleClientSite,
       *out = static_cast<IOleInPlaceFrame*>(this);
     } else if (iid == IID_IDocHostUIHandler) {
       *out = static_cast<IDocHostUIHandler*>(this);
+    } else if (iid == IID_IOleCommandTarget) {
+      *out = static_cast<IOleCommandTarget*>(this);
     } else {
       *out = nullptr;
       return E_NOINTERFACE;
@@ -49,12 +130,8 @@ class BrowserHost::Site final : public IOleClientSite,
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
 
   // IOleClientSite
   HRESULT STDMETHODCALLTYPE SaveObject() override { return S_OK; }
@@ -132,9 +209,12 @@ class BrowserHost::Site final : public IOleClientSite,
   HRESULT STDMETHODCALLTYPE EnableModeless(BOOL) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, WORD) override { return S_FALSE; }
 
-  // IDocHostUIHandler: S_FALSE everywhere means "do what you would do anyway".
-  HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override {
-    return S_FALSE;
+  // IDocHostUIHandler: S_FALSE means "do what you would do anyway".
+  // The engine's own menu would offer new windows, saving and the page's
+  // source; ours offers what a help window needs.
+  HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT* at, IUnknown*, IDispatch*) override {
+    if (host_ != nullptr && at != nullptr) host_->showContextMenu(*at);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override {
     if (info == nullptr) return E_POINTER;
@@ -153,8 +233,9 @@ class BrowserHost::Site final : public IOleClientSite,
   HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override {
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG, const GUID*, DWORD) override {
-    return S_FALSE;
+  // S_OK: the key is dealt with, and the engine does nothing with it.
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG message, const GUID*, DWORD) override {
+    return message != nullptr && opensAWindow(*message) ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE GetOptionKeyPath(LPOLESTR* key, DWORD) override {
     if (key != nullptr) *key = nullptr;
@@ -177,40 +258,158 @@ class BrowserHost::Site final : public IOleClientSite,
     return S_FALSE;
   }
 
- private:
-  ~Site() = default;  // only Release deletes
+  // IOleCommandTarget: the engine asks whether to show a script error; the
+  // answer "go on running scripts", with no box.
+  HRESULT STDMETHODCALLTYPE QueryStatus(const GUID* group, ULONG, OLECMD*, OLECMDTEXT*) override {
+    return group != nullptr && *group == kDocHostCommands ? OLECMDERR_E_NOTSUPPORTED
+                                                          : OLECMDERR_E_UNKNOWNGROUP;
+  }
+  HRESULT STDMETHODCALLTYPE Exec(const GUID* group, DWORD command, DWORD, VARIANT*,
+                                 VARIANT* answer) override {
+    if (group == nullptr || *group != kDocHostCommands) return OLECMDERR_E_UNKNOWNGROUP;
+    if (command != OLECMDID_SHOWSCRIPTERROR) return OLECMDERR_E_NOTSUPPORTED;
+    if (answer != nullptr) {
+      answer->vt = VT_BOOL;
+      answer->boolVal = VARIANT_TRUE;
+    }
+    return S_OK;
+  }
 
-  ULONG references_ = 1;
+ private:
+  ~Site() = default;
+  friend class References<Site>;
+
+  References<Site> references_;
+  BrowserHost* host_;
   HWND window_;
   RECT place_;
   ComPtr<IOleInPlaceActiveObject> active_;
 };
 
+// The control's events (DWebBrowserEvents2), passed on to the host.
+class BrowserHost::Events final : public IDispatch {
+ public:
+  explicit Events(BrowserHost& host) : host_(&host) {}
+  Events(const Events&) = delete;
+  Events& operator=(const Events&) = delete;
+
+  void forgetHost() { host_ = nullptr; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != DIID_DWebBrowserEvents2) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = static_cast<IDispatch*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
+
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (count != nullptr) *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info != nullptr) *info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID event, REFIID, LCID, WORD, DISPPARAMS* arguments,
+                                   VARIANT*, EXCEPINFO*, UINT*) override {
+    if (host_ == nullptr || arguments == nullptr) return S_OK;
+    switch (event) {
+      case DISPID_BEFORENAVIGATE2:
+        host_->onBeforeNavigate(*arguments);
+        break;
+      case DISPID_NEWWINDOW2:
+        host_->onNewWindow(*arguments, false);
+        break;
+      case DISPID_NEWWINDOW3:
+        host_->onNewWindow(*arguments, true);
+        break;
+      case DISPID_FILEDOWNLOAD:
+        host_->onFileDownload(*arguments);
+        break;
+      case DISPID_DOCUMENTCOMPLETE:
+        host_->onDocumentComplete(*arguments);
+        break;
+      case DISPID_COMMANDSTATECHANGE:
+        host_->onCommandStateChange(*arguments);
+        break;
+      default:
+        break;
+    }
+    return S_OK;
+  }
+
+ private:
+  ~Events() = default;
+  friend class References<Events>;
+
+  References<Events> references_;
+  BrowserHost* host_;
+};
+
 #pragma GCC diagnostic pop
 
-BrowserHost::BrowserHost(HWND window, const RECT& place)
-    : window_(window), place_(place), site_(new Site(window, place)) {
+BrowserHost::BrowserHost(HWND window, const RECT& place, const CLSID& control,
+                         NavigationCheck beforeNavigate)
+    : window_(window),
+      place_(place),
+      dpi_(::GetDpiForWindow(window)),
+      beforeNavigate_(std::move(beforeNavigate)),
+      site_(ComPtr<Site>::adopt(new Site(*this, window, place))),
+      events_(ComPtr<Events>::adopt(new Events(*this))) {
+  constexpr std::string_view kNoControl = "ブラウザー コントロールを作成できません。\r\n";
   const OleLibrary* const ole = oleLibrary();
-  if (ole == nullptr ||
-      FAILED(ole->coCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                   object_.out()))) {
+  if (ole == nullptr) {
+    unavailable_ = kNoControl;
+    unavailable_ += "OLE (ole32.dll, oleaut32.dll) を読み込めません。";
     return;
   }
-  object_->SetClientSite(site_);
-  ole->oleSetContainedObject(object_.get(), TRUE);
-  RECT activeRect = place;
-  if (FAILED(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, window, &activeRect))) {
-    object_->Close(OLECLOSE_NOSAVE);
-    object_->SetClientSite(nullptr);
-    object_.reset();
+  HRESULT result =
+      ole->coCreateInstance(control, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, object_.out());
+  if (SUCCEEDED(result)) {
+    object_->SetClientSite(site_.get());
+    ole->oleSetContainedObject(object_.get(), TRUE);
+    RECT activeRect = place;
+    result =
+        object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, window, &activeRect);
+    if (FAILED(result)) {
+      object_->Close(OLECLOSE_NOSAVE);
+      object_->SetClientSite(nullptr);
+      object_.reset();
+    }
+  }
+  if (FAILED(result)) {
+    unavailable_ = kNoControl;
+    unavailable_ += systemMessage(static_cast<DWORD>(result));
     return;
   }
   inPlace_ = object_.as<IOleInPlaceObject>(IID_IOleInPlaceObject);
   browser_ = object_.as<IWebBrowser2>(IID_IWebBrowser2);
+  // Files dropped on the manual are not opened (a folder would show as an
+  // Explorer view, a program offer to run).
+  if (browser_) browser_->put_RegisterAsDropTarget(VARIANT_FALSE);
+  if (const auto points = object_.as<IConnectionPointContainer>(IID_IConnectionPointContainer);
+      points &&
+      SUCCEEDED(points->FindConnectionPoint(
+          DIID_DWebBrowserEvents2, reinterpret_cast<IConnectionPoint**>(connection_.out()))) &&
+      FAILED(connection_->Advise(events_.get(), &connectionCookie_))) {
+    connection_.reset();
+  }
   this->place(place);
 }
 
 BrowserHost::~BrowserHost() {
+  if (connection_) connection_->Unadvise(connectionCookie_);
+  connection_.reset();
+  events_->forgetHost();
   browser_.reset();
   if (inPlace_) inPlace_->InPlaceDeactivate();
   inPlace_.reset();
@@ -219,16 +418,16 @@ BrowserHost::~BrowserHost() {
     object_->SetClientSite(nullptr);
     object_.reset();
   }
-  site_->forgetActiveObject();
-  site_->Release();
+  site_->forgetHost();
 }
 
-void BrowserHost::navigate(const std::string& location) {
+void BrowserHost::navigate(const std::string& location) { show(widen(location)); }
+
+void BrowserHost::show(const std::wstring& location) {
   if (!browser_) return;
-  const std::wstring path = widen(location);
-  const ScopedBstr url(path);
+  const ScopedBstr url(location);
   browser_->Navigate(url.get(), nullptr, nullptr, nullptr, nullptr);
-  navigated_ = path;
+  navigated_ = location;
 }
 
 void BrowserHost::place(const RECT& rect) {
@@ -237,14 +436,33 @@ void BrowserHost::place(const RECT& rect) {
   if (inPlace_) inPlace_->SetObjectRects(&rect, &rect);
 }
 
+void BrowserHost::setDpi(UINT dpi) {
+  dpi_ = dpi;
+  applyZoom();
+}
+
+// The engine draws pages at the DPI of the monitor the process started on;
+// its optical zoom, a percentage that counts that DPI in, brings them to the
+// window's. Pages lose it when the next one loads: it is set again then.
+// Before the first page there is nothing to zoom, and the call fails
+// harmlessly.
+void BrowserHost::applyZoom() {
+  if (!browser_) return;
+  VARIANT percent{};
+  percent.vt = VT_I4;
+  percent.lVal = ::MulDiv(100, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI);
+  browser_->ExecWB(OLECMDID_OPTICAL_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, &percent, nullptr);
+}
+
 void BrowserHost::focus() {
   if (!object_) return;
   RECT rect = place_;
-  object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_, 0, window_, &rect);
+  object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_.get(), 0, window_, &rect);
 }
 
 bool BrowserHost::translateAccelerator(MSG& message) {
   if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+  if (opensAWindow(message)) return true;
   // Held for the call: the control may let go of its active object meanwhile.
   const auto active = ComPtr<IOleInPlaceActiveObject>::share(site_->activeObject());
   return active && active->TranslateAccelerator(&message) == S_OK;
@@ -254,6 +472,118 @@ HWND BrowserHost::controlWindow() const {
   HWND control = nullptr;
   if (inPlace_) inPlace_->GetWindow(&control);
   return control;
+}
+
+IDispatch* BrowserHost::eventSink() const { return browser_ ? events_.get() : nullptr; }
+
+bool BrowserHost::isTopFrame(IDispatch* frame) const {
+  if (frame == nullptr || !browser_) return false;
+  const auto control = browser_.as<IUnknown>(IID_IUnknown);
+  const auto other = ComPtr<IDispatch>::share(frame).as<IUnknown>(IID_IUnknown);
+  return control.get() == other.get();
+}
+
+// BeforeNavigate2(frame, URL, flags, target frame, post data, headers,
+// Cancel): every place the control or a frame in its page would go. Only
+// the control's own navigations count as the player's: a frame's are the
+// page's doing.
+void BrowserHost::onBeforeNavigate(const DISPPARAMS& arguments) {
+  VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 6));
+  if (cancel == nullptr) return;
+  const bool topFrame = isTopFrame(dispatchOf(argument(arguments, 0)));
+  if (!beforeNavigate_({narrow(textOf(argument(arguments, 1))), false, topFrame})) {
+    *cancel = VARIANT_TRUE;
+  }
+}
+
+// NewWindow3(new browser, Cancel, flags, opener's URL, URL), and the older
+// NewWindow2(new browser, Cancel) with no URL: never a window of the
+// engine's own, which would stand outside the modal manual. A page the
+// form allows shows in this control instead.
+void BrowserHost::onNewWindow(const DISPPARAMS& arguments, bool withAddress) {
+  if (VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 1))) *cancel = VARIANT_TRUE;
+  if (!withAddress) return;
+  const std::wstring location = textOf(argument(arguments, 4));
+  const auto flags = static_cast<DWORD>(numberOf(argument(arguments, 2)));
+  const bool byPlayer = (flags & (kUserInitiated | kUserRequested)) != 0;
+  if (!location.empty() && beforeNavigate_({narrow(location), true, byPlayer})) show(location);
+}
+
+// FileDownload(the engine shows it itself, Cancel): what it cannot show
+// itself it would offer to save or run; refused.
+void BrowserHost::onFileDownload(const DISPPARAMS& arguments) {
+  const VARIANT* const showsItself = argument(arguments, 0);
+  VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 1));
+  if (cancel != nullptr && showsItself != nullptr && showsItself->vt == VT_BOOL &&
+      showsItself->boolVal == VARIANT_FALSE) {
+    *cancel = VARIANT_TRUE;
+  }
+}
+
+// DocumentComplete(frame, URL): the page has loaded.
+void BrowserHost::onDocumentComplete(const DISPPARAMS& arguments) {
+  if (isTopFrame(dispatchOf(argument(arguments, 0)))) applyZoom();
+}
+
+// CommandStateChange(command, enable): whether Back and Forward can go anywhere.
+void BrowserHost::onCommandStateChange(const DISPPARAMS& arguments) {
+  const VARIANT* const enable = argument(arguments, 1);
+  if (enable == nullptr || enable->vt != VT_BOOL) return;
+  const bool enabled = enable->boolVal != VARIANT_FALSE;
+  switch (static_cast<CommandStateChangeConstants>(numberOf(argument(arguments, 0)))) {
+    case CSC_NAVIGATEBACK:
+      canGoBack_ = enabled;
+      break;
+    case CSC_NAVIGATEFORWARD:
+      canGoForward_ = enabled;
+      break;
+    default:
+      break;
+  }
+}
+
+bool BrowserHost::commandEnabled(OLECMDID command) const {
+  OLECMDF state{};
+  return browser_ && SUCCEEDED(browser_->QueryStatusWB(command, &state)) &&
+         (state & OLECMDF_ENABLED) != 0;
+}
+
+void BrowserHost::showContextMenu(POINT at) {
+  if (!browser_) return;
+  enum Command : UINT { kBack = 1, kForward, kCopy, kSelectAll, kPrint };
+  const ScopedMenu menu(::CreatePopupMenu());
+  const auto add = [&menu](Command command, const wchar_t* label, bool enabled) {
+    const UINT state = enabled ? MF_ENABLED : MF_GRAYED;
+    ::AppendMenuW(menu.get(), MF_STRING | state, command, label);
+  };
+  add(kBack, L"戻る(&B)", canGoBack_);
+  add(kForward, L"進む(&F)", canGoForward_);
+  ::AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  add(kCopy, L"コピー(&C)", commandEnabled(OLECMDID_COPY));
+  add(kSelectAll, L"すべて選択(&A)", commandEnabled(OLECMDID_SELECTALL));
+  ::AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  add(kPrint, L"印刷(&P)...", commandEnabled(OLECMDID_PRINT));
+  const auto chosen = static_cast<UINT>(::TrackPopupMenuEx(
+      menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, window_, nullptr));
+  switch (chosen) {
+    case kBack:
+      browser_->GoBack();
+      break;
+    case kForward:
+      browser_->GoForward();
+      break;
+    case kCopy:
+      browser_->ExecWB(OLECMDID_COPY, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
+      break;
+    case kSelectAll:
+      browser_->ExecWB(OLECMDID_SELECTALL, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
+      break;
+    case kPrint:
+      browser_->ExecWB(OLECMDID_PRINT, OLECMDEXECOPT_PROMPTUSER, nullptr, nullptr);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace velunara

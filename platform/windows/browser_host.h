@@ -1,7 +1,12 @@
 #pragma once
 // webManual on Windows: the WebBrowser control, hosted in place in a form's
 // window by a small OLE container of our own (client site, in-place site
-// and frame).
+// and frame), made to behave as a help viewer. Every place it would go,
+// and every window a page asks for, is put to its form first
+// (Form::beforeNavigate); it downloads nothing, opens no window of its own
+// and no address box, shows no script-error box, takes no dropped files,
+// offers a small context menu of its own, and zooms its pages to the
+// window's DPI.
 
 #include <windows.h>
 // clang-format off
@@ -18,10 +23,11 @@ namespace velunara {
 
 class BrowserHost final : public Browser {
  public:
-  // Creates the control and activates it in `window` at `place` (client
-  // pixels). Where the control cannot be made, the host stays empty and
-  // the window simply shows no page.
-  BrowserHost(HWND window, const RECT& place);
+  // Creates the control of class `control` (the WebBrowser control, unless
+  // a test says otherwise) and activates it in `window` at `place` (client
+  // pixels). Where it cannot be made, the host stays empty and
+  // whyUnavailable() says why.
+  BrowserHost(HWND window, const RECT& place, const CLSID& control, NavigationCheck beforeNavigate);
   BrowserHost(const BrowserHost&) = delete;
   BrowserHost& operator=(const BrowserHost&) = delete;
   // Deactivates and closes the control; `window` must still exist.
@@ -29,30 +35,65 @@ class BrowserHost final : public Browser {
 
   // Navigate with the location alone; the optional arguments are not given.
   void navigate(const std::string& location) override;
+  [[nodiscard]] std::string whyUnavailable() const override { return unavailable_; }
 
   void place(const RECT& rect);
+  // Zooms the pages to `dpi`, now and after each page has loaded.
+  void setDpi(UINT dpi);
   // Gives the control the keyboard focus.
   void focus();
   // Offers a keystroke to the control before the dialog manager sees it;
-  // true when the control used it.
+  // true when the control used it, or when it is one of the keys that would
+  // open a window or an address box (Ctrl+N, Ctrl+O, Ctrl+L), which go
+  // nowhere.
   bool translateAccelerator(MSG& message);
 
   // The control's own window, or nullptr when there is no control.
   [[nodiscard]] HWND controlWindow() const;
-  // The last location passed to the control's Navigate, exactly as passed;
-  // empty while there is no control or no call.
+  // The control itself, or null.
+  [[nodiscard]] IWebBrowser2* control() const { return browser_.get(); }
+  // The sink of the control's events (DWebBrowserEvents2), or null.
+  [[nodiscard]] IDispatch* eventSink() const;
+  // The last location passed to the control's Navigate, exactly as passed
+  // (a page asked for in a new window included); empty while there is no
+  // control or no call.
   [[nodiscard]] const std::wstring& navigated() const { return navigated_; }
 
  private:
   class Site;
+  class Events;
+
+  // The control's events, as the sink receives them.
+  void onBeforeNavigate(const DISPPARAMS& arguments);
+  void onNewWindow(const DISPPARAMS& arguments, bool withAddress);
+  void onFileDownload(const DISPPARAMS& arguments);
+  void onDocumentComplete(const DISPPARAMS& arguments);
+  void onCommandStateChange(const DISPPARAMS& arguments);
+
+  // Shows `location` in this control.
+  void show(const std::wstring& location);
+  // Whether `frame` is the control itself rather than a frame in its page.
+  [[nodiscard]] bool isTopFrame(IDispatch* frame) const;
+  void applyZoom();
+  // Back, Forward, Copy, Select All and Print, at `at` (screen pixels).
+  void showContextMenu(POINT at);
+  [[nodiscard]] bool commandEnabled(OLECMDID command) const;
 
   HWND window_;
   RECT place_;
-  Site* site_;  // reference-counted; we hold one reference
+  UINT dpi_;
+  NavigationCheck beforeNavigate_;
+  ComPtr<Site> site_;
+  ComPtr<Events> events_;
   ComPtr<IOleObject> object_;
   ComPtr<IOleInPlaceObject> inPlace_;
   ComPtr<IWebBrowser2> browser_;
+  ComPtr<IConnectionPoint> connection_;
+  DWORD connectionCookie_ = 0;
+  bool canGoBack_ = false;
+  bool canGoForward_ = false;
   std::wstring navigated_;
+  std::string unavailable_;
 };
 
 }  // namespace velunara

@@ -26,6 +26,12 @@ class ComPtr {
   }
   ~ComPtr() { reset(); }
 
+  // Takes over a reference the caller already holds (a new object's first).
+  static ComPtr adopt(T* object) {
+    ComPtr adopted;
+    adopted.object_ = object;
+    return adopted;
+  }
   // Takes a reference of its own to `object`.
   static ComPtr share(T* object) {
     ComPtr shared;

@@ -75,6 +75,21 @@ class ScopedIcon {
   HICON icon_;
 };
 
+// Destroys a menu.
+class ScopedMenu {
+ public:
+  explicit ScopedMenu(HMENU menu) : menu_(menu) {}
+  ScopedMenu(const ScopedMenu&) = delete;
+  ScopedMenu& operator=(const ScopedMenu&) = delete;
+  ~ScopedMenu() {
+    if (menu_ != nullptr) ::DestroyMenu(menu_);
+  }
+  [[nodiscard]] HMENU get() const { return menu_; }
+
+ private:
+  HMENU menu_;
+};
+
 // Selects an object into a device context and puts the old one back.
 class ScopedSelectObject {
  public:

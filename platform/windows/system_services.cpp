@@ -12,6 +12,7 @@
 #include "version_file.h"
 #include "windows/scoped_win.h"
 #include "windows/shell_library.h"
+#include "windows/system_message.h"
 #include "windows/wide.h"
 
 namespace velunara {
@@ -19,19 +20,6 @@ namespace velunara {
 namespace {
 
 constexpr UINT kShiftJisCodePage = 932;
-
-// The system's own words for `error`, in the user's language.
-std::string systemMessage(DWORD error) {
-  ScopedLocalFree<wchar_t> text;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(text.out()), 0, nullptr);
-  if (length == 0) return "Windows error " + std::to_string(error);
-  // The text ends in a line break, which the message box does not need.
-  std::wstring_view message(text.get(), length);
-  message = message.substr(0, message.find_last_not_of(L"\r\n ") + 1);
-  return narrow(message);
-}
 
 // The reader hands over at most kLongestFirstLine bytes, so sizes fit an int.
 std::string shiftJisToUtf8(std::string_view bytes) {

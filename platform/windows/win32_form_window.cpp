@@ -50,8 +50,8 @@ Art::Art()
     : icon(static_cast<HICON>(::LoadImageW(program(), MAKEINTRESOURCEW(VELUNARA_ICON), IMAGE_ICON,
                                            64, 64, LR_DEFAULTCOLOR))) {}
 
-FormWindow::FormWindow(Form& form, const Art& art, HWND owner)
-    : form_(form), art_(art), owner_(owner) {
+FormWindow::FormWindow(Form& form, const Art& art, HWND owner, const CLSID& browserClass)
+    : form_(form), art_(art), owner_(owner), browserClass_(browserClass) {
   static const bool registered = [] {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -199,7 +199,10 @@ void FormWindow::onCreate() {
         break;
       case ControlKind::Browser:
         browserHost_ = std::make_unique<BrowserHost>(
-            window_, rectOf(toPixels(control->rect, static_cast<int>(dpi_))));
+            window_, rectOf(toPixels(control->rect, static_cast<int>(dpi_))), browserClass_,
+            [this, id = control->id](const Navigation& navigation) {
+              return form_.beforeNavigate(id, navigation);
+            });
         break;
     }
     controls_.push_back({control, child});
@@ -234,7 +237,10 @@ void FormWindow::layOut(UINT dpi, const POINT* origin) {
   for (const Control& control : controls_) {
     const PixelRect place = toPixels(control.layout->rect, dpiValue);
     if (control.layout->kind == ControlKind::Browser) {
-      if (browserHost_) browserHost_->place(rectOf(place));
+      if (browserHost_) {
+        browserHost_->place(rectOf(place));
+        browserHost_->setDpi(dpi);
+      }
     } else {
       ::SetWindowPos(control.window, nullptr, place.x, place.y, place.width, place.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);

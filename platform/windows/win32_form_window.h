@@ -23,8 +23,9 @@ struct Art {
 
 class FormWindow final : public FormControls {
  public:
-  // Creates the window and its controls, hidden, owned by `owner` if any.
-  FormWindow(Form& form, const Art& art, HWND owner);
+  // Creates the window and its controls, hidden, owned by `owner` if any;
+  // browser controls are of class `browserClass`.
+  FormWindow(Form& form, const Art& art, HWND owner, const CLSID& browserClass);
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
   // Destroys the window unless it is already closed.
@@ -84,6 +85,7 @@ class FormWindow final : public FormControls {
   Form& form_;
   const Art& art_;
   HWND owner_;
+  CLSID browserClass_;
   HWND window_ = nullptr;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   bool ownerDisabled_ = false;

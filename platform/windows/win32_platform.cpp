@@ -8,12 +8,17 @@ namespace velunara {
 
 void Win32Platform::showMessage(const std::string& text, MessageStyle style,
                                 const std::string& title) {
-  // Over the launcher window once it shows; before that, on its own.
-  HWND const owner = main_ != nullptr && main_->isOpen() && ::IsWindowVisible(main_->window())
-                         ? main_->window()
-                         : nullptr;
-  // The box disables its owner, which takes the focus away first.
-  if (owner != nullptr) main_->rememberFocus();
+  // Over the window the player is in: the manual while it shows, else the
+  // launcher window once it shows; before that, on its own. The box
+  // disables its owner while it shows (and enables it again after, which
+  // would free the launcher under an open manual were it the owner then).
+  const auto shows = [](const FormWindow* window) {
+    return window != nullptr && window->isOpen() && ::IsWindowVisible(window->window());
+  };
+  FormWindow* const over = shows(modal_) ? modal_ : shows(main_) ? main_ : nullptr;
+  HWND const owner = over != nullptr ? over->window() : nullptr;
+  // Disabling the owner takes the focus away first.
+  if (over != nullptr) over->rememberFocus();
   // The style values are the message box's own icon flags.
   ::MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), MB_OK | static_cast<UINT>(style));
 }
@@ -29,7 +34,7 @@ void Win32Platform::showModal(Form& form) {
     ole_.emplace();  // if it fails, the browser control shows no page
   }
   {
-    FormWindow window(form, art_, owner);
+    FormWindow window(form, art_, owner, browserClass_);
     if (!form.load(window)) return;
     window.disableOwnerWhileOpen();
     modal_ = &window;
@@ -41,7 +46,7 @@ void Win32Platform::showModal(Form& form) {
 }
 
 int Win32Platform::run(Form& mainForm) {
-  FormWindow window(mainForm, art_, nullptr);
+  FormWindow window(mainForm, art_, nullptr, browserClass_);
   main_ = &window;
   if (!mainForm.load(window)) {
     main_ = nullptr;

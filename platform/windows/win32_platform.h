@@ -14,6 +14,11 @@ namespace velunara {
 
 class Win32Platform : public SystemServices, public WindowServices {
  public:
+  Win32Platform() = default;
+  // With browser controls of class `browserClass` rather than the
+  // WebBrowser control.
+  explicit Win32Platform(const CLSID& browserClass) : browserClass_(browserClass) {}
+
   void showMessage(const std::string& text, MessageStyle style, const std::string& title) override;
   void showModal(Form& form) override;
   int run(Form& mainForm) override;
@@ -29,6 +34,7 @@ class Win32Platform : public SystemServices, public WindowServices {
   static void waitUntilClosed(FormWindow& window);
 
   Art art_;
+  CLSID browserClass_ = CLSID_WebBrowser;
   std::optional<ScopedOleInitialize> ole_;  // from the first browser on
   FormWindow* main_ = nullptr;
   FormWindow* modal_ = nullptr;

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "launcher.h"
+#include "manual_links.h"
 #include "module1.h"
 #include "recording_platform.h"
 #include "test_system.h"
@@ -513,7 +514,48 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
   EXPECT_FALSE(std::filesystem::exists(recordFile()));
 }
 
+// Only web and mail addresses are handed to the desktop: nothing else
+// reaches a program, whatever the location says.
+TEST(OpenWithDesktop, RefusesEverythingButWebAndMailAddresses) {
+  TestedServices services;
+  for (const char* location :
+       {"file:///bin/sh", "C:\\Windows\\System32\\calc.exe", "javascript:alert(1)",
+        "ms-settings:privacy", "https://velunara.example/\" --flag", ""}) {
+    const DesktopHandover handover = services.openWithDesktop(location);
+    EXPECT_FALSE(handover.handedOver) << location;
+    EXPECT_EQ(handover.failure, kNotADesktopLocation) << location;
+  }
+}
+
 #ifndef _WIN32
+// On Linux a web address goes, alone, to the program the desktop names for
+// its scheme: here a handler of the test's own, in private data folders.
+TEST_F(StartProcess, WebAddressGoesToTheDesktopsHandlerAlone) {
+  const std::filesystem::path browser = placeStandIn("bin/browser");
+  base_.write("data/applications/velunara-test-browser.desktop",
+              "[Desktop Entry]\nType=Application\nName=Test browser\nExec=\"" + utf8Of(browser) +
+                  "\" %u\nMimeType=x-scheme-handler/https;\n");
+  base_.write("config/mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/https=velunara-test-browser.desktop\n");
+  std::filesystem::create_directories(base_.path() / "no data");
+  testing::setEnvironment("XDG_DATA_HOME", utf8Of(base_.path() / "data"));
+  testing::setEnvironment("XDG_CONFIG_HOME", utf8Of(base_.path() / "config"));
+  testing::setEnvironment("XDG_DATA_DIRS", utf8Of(base_.path() / "no data"));
+  const std::string address = "https://velunara.example/news?id=3&lang=ja#top";
+
+  const DesktopHandover handover = services_.openWithDesktop(address);
+
+  EXPECT_TRUE(handover.handedOver) << handover.failure;
+  Record record;
+  for (int wait = 0; wait < 500 && record.count("argument1") == 0; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    record = readRecord(recordFile());
+  }
+  EXPECT_EQ(only(record, "program"), utf8Of(browser));
+  EXPECT_EQ(only(record, "arguments"), "1");
+  EXPECT_EQ(only(record, "argument1"), address);
+}
+
 // On Linux a Windows game goes to Wine when there is one on the PATH.
 class StartWindowsProgramOnLinux : public StartProcess {
  protected:

@@ -1,0 +1,20 @@
+#include "windows/system_message.h"
+
+#include "windows/scoped_win.h"
+#include "windows/wide.h"
+
+namespace velunara {
+
+std::string systemMessage(DWORD error) {
+  ScopedLocalFree<wchar_t> text;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(text.out()), 0, nullptr);
+  if (length == 0) return "Windows error " + std::to_string(error);
+  // The text ends in a line break, which the message box does not need.
+  std::wstring_view message(text.get(), length);
+  message = message.substr(0, message.find_last_not_of(L"\r\n ") + 1);
+  return narrow(message);
+}
+
+}  // namespace velunara
