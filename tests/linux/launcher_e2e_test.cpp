@@ -158,7 +158,8 @@ bool forbidNamespaces() {
 TEST_F(LauncherEndToEnd, ManualShowsWhereNoSandboxCanBeMade) {
   install.write("nowVersion.txt", "1.05");
   install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
-  LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, {}, forbidNamespaces);
+  LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord,
+                           testing::manualRunEnvironment(), forbidNamespaces);
   const Shown window = launcher.waitShown("Velunara");
   click(window, ControlId::cmdManual);
   const Shown manual = launcher.waitShown("マニュアル");

@@ -18,6 +18,20 @@ using namespace std::chrono_literals;
 
 fs::path besideTests(std::string_view name) { return runningProgram().parent_path() / name; }
 
+std::vector<std::string> manualRunEnvironment() {
+#ifdef VELUNARA_SANITIZE
+  std::string options = "ASAN_OPTIONS=";
+  if (const char* const inherited = std::getenv("ASAN_OPTIONS")) {
+    options += inherited;
+    options += ':';
+  }
+  options += "detect_leaks=0";
+  return {options};
+#else
+  return {};
+#endif
+}
+
 std::string fileUri(const fs::path& path) {
   char* const uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
   std::string text = uri != nullptr ? uri : "";

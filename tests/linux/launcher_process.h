@@ -66,6 +66,13 @@ class LauncherProcess {
   mutable bool ended_ = false;
 };
 
+// What a launcher run that opens the manual adds to its environment: in a
+// build with the sanitizers, no leak check at the launcher's exit, since
+// LeakSanitizer's tracer faults when the launcher ends with WebKit's
+// threads running. Memory errors are still caught there, and the
+// in-process manual tests check for leaks.
+std::vector<std::string> manualRunEnvironment();
+
 // The file URI of a local path, as the launcher's web view reports it.
 std::string fileUri(const std::filesystem::path& path);
 

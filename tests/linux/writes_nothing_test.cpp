@@ -142,25 +142,11 @@ class WritesNothing : public ::testing::Test {
   }
 
   // What every launcher run here adds to its environment: where the stand-in
-  // game keeps its record; and, in a build with the sanitizers, for a run
-  // that opens the manual, no leak check at the launcher's exit, since
-  // LeakSanitizer's tracer faults when the launcher ends with WebKit's
-  // threads running. Memory errors are still caught there, and the
-  // in-process manual tests check for leaks.
-  [[nodiscard]] std::vector<std::string> sessionEnvironment(
-      [[maybe_unused]] bool opensManual) const {
+  // game keeps its record, and what a run that opens the manual needs.
+  [[nodiscard]] std::vector<std::string> sessionEnvironment(bool opensManual) const {
     std::vector<std::string> environment{"VELUNARA_STAND_IN_RECORD=" + gameRecord().string()};
-#ifdef VELUNARA_SANITIZE
-    if (opensManual) {
-      std::string options = "ASAN_OPTIONS=";
-      if (const char* const inherited = std::getenv("ASAN_OPTIONS")) {
-        options += inherited;
-        options += ':';
-      }
-      options += "detect_leaks=0";
-      environment.push_back(options);
-    }
-#endif
+    if (opensManual)
+      std::ranges::copy(testing::manualRunEnvironment(), std::back_inserter(environment));
     return environment;
   }
 
