@@ -118,6 +118,16 @@ def main():
             options=("--after-map", second_window, "--settle", "2500", "--pss"))
     manual = bench.rounds(manual)
 
+    print("bench: starting the game (Linux)", file=sys.stderr)
+    start = work / "start"
+    press_start = ("--after-map", "xdotool search --onlyvisible --name '^Velunara$' "
+                   "windowfocus --sync key Return", "--until-unmapped")
+    start_game = bench.rounds({
+        "native": lambda: bench.run([str(start / "native" / "velunara")], options=press_start),
+        "wine": lambda: bench.run([str(start / "wine" / "velunara")], options=press_start,
+                                  env={"PATH": f"{start / 'bin'}:{os.environ['PATH']}"}),
+    })
+
     wine = None
     if not args.no_wine:
         print("bench: time to window (Windows build under Wine)", file=sys.stderr)
@@ -168,6 +178,14 @@ def main():
                 "pss_kib", mib)
     compare("Manual: click to page loaded", manual, "bare", "bare WebKit window", "result", ms,
             "<= 1.2x", lambda ratio: ratio <= 1.2)
+
+    # From the key that starts the game until the launcher's window leaves
+    # the screen: at once for a native game, and as soon as Wine runs (not
+    # when it is under way) for a Windows one.
+    row("Start game: key to window gone, native game",
+        ms(median(start_game["native"], "gone_ms")), "", "", "", "", None)
+    row("Start game: key to window gone, Windows game (Wine)",
+        ms(median(start_game["wine"], "gone_ms")), "", "", "", "", None)
 
     dlls = []
     exe = args.windows_build / "Velunara.exe"

@@ -2,13 +2,15 @@
 // mapped on the X server, watched from outside as a window manager would
 // see it; optionally waits for a result file, lets the program settle and
 // adds up the proportional set size of its whole process tree. Then ends
-// the tree. One run per call; the bench driver repeats and compares.
+// the tree. Or, with --until-unmapped, times how long after the after-map
+// command starts (a key that starts the game, say) that window leaves the
+// screen. One run per call; the bench driver repeats and compares.
 //
 //   velunara_bench_map_watch [--wait-file PATH] [--after-map COMMAND]
-//                            [--settle MS] [--pss] -- PROGRAM [ARG...]
+//                            [--until-unmapped] [--settle MS] [--pss] -- PROGRAM [ARG...]
 //
-// Prints key=value lines: map_ms, result (the wait file's first line),
-// pss_kib, processes.
+// Prints key=value lines: map_ms, gone_ms, result (the wait file's first
+// line), pss_kib, processes.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -39,13 +41,14 @@ struct Options {
   std::string afterMap;
   int settleMs = 0;
   bool pss = false;
+  bool untilUnmapped = false;
   std::vector<char*> program;
 };
 
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: velunara_bench_map_watch [--wait-file PATH] [--after-map COMMAND]\n"
-               "         [--settle MS] [--pss] -- PROGRAM [ARG...]\n");
+               "         [--until-unmapped] [--settle MS] [--pss] -- PROGRAM [ARG...]\n");
   std::exit(2);
 }
 
@@ -63,6 +66,8 @@ Options parse(int argc, char** argv) {
       options.settleMs = std::atoi(argv[++at]);
     } else if (name == "--pss") {
       options.pss = true;
+    } else if (name == "--until-unmapped") {
+      options.untilUnmapped = true;
     } else {
       usage();
     }
@@ -105,8 +110,8 @@ std::vector<pid_t> processTree(pid_t root);
 // the program to be mapped. Menus and tooltips are override-redirect; a
 // window that names another process (a helper of some other program on the
 // display) does not count; one that names none does. A frame of a window
-// manager would count, but the bench runs without one.
-bool waitForMap(Display* display, pid_t program, Clock::time_point deadline) {
+// manager would count, but the bench runs without one. The window, or None.
+Window waitForMap(Display* display, pid_t program, Clock::time_point deadline) {
   const int fd = ConnectionNumber(display);
   while (Clock::now() < deadline) {
     while (XPending(display) > 0) {
@@ -114,14 +119,36 @@ bool waitForMap(Display* display, pid_t program, Clock::time_point deadline) {
       XNextEvent(display, &event);
       if (event.type != MapNotify || event.xmap.override_redirect != False) continue;
       const pid_t owner = windowPid(display, event.xmap.window);
-      if (owner == 0) return true;
-      const std::vector<pid_t> tree = processTree(program);
-      if (std::find(tree.begin(), tree.end(), owner) != tree.end()) return true;
+      const std::vector<pid_t> tree = owner == 0 ? std::vector<pid_t>{} : processTree(program);
+      if (owner == 0 || std::find(tree.begin(), tree.end(), owner) != tree.end()) {
+        return event.xmap.window;
+      }
     }
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(fd, &readable);
     timeval wait{0, 20000};
+    select(fd + 1, &readable, nullptr, nullptr, &wait);
+  }
+  return None;
+}
+
+// Waits for `window` to leave the screen.
+bool waitForUnmap(Display* display, Window window, Clock::time_point deadline) {
+  const int fd = ConnectionNumber(display);
+  while (Clock::now() < deadline) {
+    while (XPending(display) > 0) {
+      XEvent event{};
+      XNextEvent(display, &event);
+      if ((event.type == UnmapNotify && event.xunmap.window == window) ||
+          (event.type == DestroyNotify && event.xdestroywindow.window == window)) {
+        return true;
+      }
+    }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval wait{0, 5000};
     select(fd + 1, &readable, nullptr, nullptr, &wait);
   }
   return false;
@@ -213,7 +240,8 @@ int main(int argc, char** argv) {
   }
   const Clock::time_point deadline = start + kGiveUpAfter;
   int status = 0;
-  if (!waitForMap(display, child, deadline)) {
+  const Window mapped = waitForMap(display, child, deadline);
+  if (mapped == None) {
     std::fprintf(stderr, "map_watch: no window was mapped\n");
     endTree(child);
     return 1;
@@ -221,8 +249,20 @@ int main(int argc, char** argv) {
   std::printf("map_ms=%.1f\n", millisecondsSince(start));
   std::fflush(stdout);
 
+  const Clock::time_point acted = Clock::now();
   if (!options.afterMap.empty() && std::system(options.afterMap.c_str()) != 0) {
     std::fprintf(stderr, "map_watch: the after-map command failed\n");
+  }
+  if (options.untilUnmapped) {
+    if (!waitForUnmap(display, mapped, deadline)) {
+      std::fprintf(stderr, "map_watch: the window stayed\n");
+      endTree(child);
+      return 1;
+    }
+    std::printf("gone_ms=%.1f\n", millisecondsSince(acted));
+    endTree(child);  // and what the program left running
+    XCloseDisplay(display);
+    return 0;
   }
   if (!options.waitFile.empty()) {
     const std::optional<std::string> result = waitForFile(options.waitFile, deadline);

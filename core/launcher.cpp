@@ -12,6 +12,9 @@ constexpr std::string_view kVersionFileMissing =
 constexpr std::string_view kVersionFileUnreadable =
     "バージョン指定ファイル(nowVersion.txt)を読み込めません！";
 constexpr std::string_view kGameNotStarted = "ゲームを起動できません！";
+constexpr std::string_view kInstallFolderUnknown =
+    "インストールフォルダーがわかりません！\r\n"
+    "ランチャーのある場所を読み取れないため、ゲームもバージョン指定ファイルも探せません。";
 constexpr std::string_view kManualNotShown = "マニュアルを表示できません！";
 constexpr std::string_view kPageNotOpened = "ページを開けません！";
 constexpr std::string_view kAboutTitle = "このゲームは";
@@ -26,9 +29,16 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
-void Launcher::startUp() {
+bool Launcher::startUp() {
   module1_.appPath = platform_.executableFolder();
+  if (module1_.appPath.empty()) {
+    platform_.showMessage(std::string(kInstallFolderUnknown), MessageStyle::Stop,
+                          std::string(kErrorTitle));
+    platform_.endProgram();
+    return false;
+  }
   readNowVersion();
+  return true;
 }
 
 void Launcher::readNowVersion() {
@@ -53,6 +63,7 @@ void Launcher::readNowVersion() {
 void Launcher::startGame() {
   const std::string path = appRelativePath(kGameExecutable);
   const ProcessStart started = platform_.startProcess(path, ShowState::MinimizedActive);
+  if (!started.processId && started.declined) return;
   if (!started.processId) {
     // The launcher stays open, so the player can read why and try again.
     platform_.showMessage(concat({kGameNotStarted, kLineEnd, path, kLineEnd, started.failure}),

@@ -18,15 +18,18 @@ class Launcher {
   explicit Launcher(PlatformServices& platform) : platform_(platform) {}
 
   // Learns the install folder, then reads the game's version. Runs once,
-  // before the launcher window first shows.
-  void startUp();
+  // before the launcher window first shows. Where the install folder cannot
+  // be learnt, says so and ends the launcher (false), rather than look for
+  // its files at the root.
+  bool startUp();
 
   // Sets nowVersion from the version file. A missing, unreadable or empty
   // file is reported in a message box and gives "???".
   void readNowVersion();
 
   // Start game: starts the game minimized and active, then ends the
-  // launcher. If the game cannot be started, says why and returns.
+  // launcher. If the game cannot be started, says why and returns; if the
+  // player declined its start, just returns.
   void startGame();
 
   // About: shows the game's name, its version and the credit line; returns

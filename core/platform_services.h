@@ -28,6 +28,7 @@ enum class ShowState : int {
 struct ProcessStart {
   std::optional<std::uint32_t> processId;  // empty when the start failed
   std::string failure;                     // the system's reason, in its own words
+  bool declined = false;  // the player refused it (an elevation prompt): nothing to report
 };
 
 // What openWithDesktop gives back: whether the desktop took the location,
@@ -46,7 +47,7 @@ class PlatformServices {
   virtual ~PlatformServices() = default;
 
   // Full path of the folder holding the running executable. It ends in a
-  // separator only at the root.
+  // separator only at the root. "" when the system cannot tell.
   virtual std::string executableFolder() = 0;
 
   // The file's name if a plain file is at `path`, else "". Folders, hidden
@@ -64,7 +65,8 @@ class PlatformServices {
                            const std::string& title) = 0;
 
   // Starts the program at `path` as a new process with no arguments, in the
-  // launcher's working directory, and does not wait for it.
+  // launcher's working directory and environment, and does not wait for it
+  // to end. It returns once the program is under way, or has failed.
   virtual ProcessStart startProcess(const std::string& path, ShowState show) = 0;
 
   // Hands `location` to the desktop's default handler for it (the player's

@@ -29,10 +29,7 @@ bool FrmManual::beforeNavigate(ControlId /*id*/, const Navigation& navigation) {
   return false;
 }
 
-bool FrmLaun::load(FormControls& /*controls*/) {
-  launcher_.startUp();
-  return true;
-}
+bool FrmLaun::load(FormControls& /*controls*/) { return launcher_.startUp(); }
 
 void FrmLaun::click(ControlId id) {
   switch (id) {

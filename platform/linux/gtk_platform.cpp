@@ -85,6 +85,18 @@ void GtkPlatform::showModal(Form& form) {
   modal_ = nullptr;
 }
 
+void GtkPlatform::hideWindows(bool hidden) {
+  if (main_ == nullptr || !main_->isOpen()) return;
+  GtkWidget* const window = GTK_WIDGET(main_->window());
+  if (hidden) {
+    gtk_widget_hide(window);
+  } else {
+    gtk_widget_show(window);
+  }
+  // Now, not when the main loop next runs: the watch holds it up meanwhile.
+  gdk_display_flush(gtk_widget_get_display(window));
+}
+
 int GtkPlatform::run(Form& mainForm) {
   FormWindow window(mainForm, art_, browsers_);
   main_ = &window;

@@ -26,6 +26,11 @@ class GtkPlatform : public SystemServices, public WindowServices {
   // The main window while run() shows it, else nullptr.
   [[nodiscard]] FormWindow* mainWindow() const { return main_; }
 
+ protected:
+  // While a start under Wine is watched: the launcher window goes, and comes
+  // back should the start fail.
+  void hideWindows(bool hidden) override;
+
  private:
   Art art_;
   BrowserContext browsers_;

@@ -6,7 +6,7 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
-#include <spawn.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,11 +19,10 @@
 
 #include "linux/cp932.h"
 #include "linux/linux_path.h"
+#include "linux/process_start.h"
 #include "linux/scoped_posix.h"
 #include "manual_links.h"
 #include "version_file.h"
-
-extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
 
 namespace velunara {
 
@@ -34,32 +33,34 @@ std::string_view lastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string errorText(int error) { return std::system_category().message(error); }
-
-bool startsWithMz(const std::string& path) {
-  const ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  std::array<char, 2> head{};
-  return file.valid() && ::read(file.get(), head.data(), head.size()) == 2 && head[0] == 'M' &&
-         head[1] == 'Z';
-}
-
-// Starts `argv[0]` (searched on PATH when `searchPath`) with the launcher's
-// environment and working directory. Gives the process id or errno.
-ProcessStart spawn(std::vector<std::string> args, bool searchPath) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int error = searchPath
-                        ? ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ)
-                        : ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (error != 0) return {std::nullopt, errorText(error)};
-  return {static_cast<std::uint32_t>(pid), {}};
+// Whether this program was started through the dynamic loader named as the
+// program ("ld.so ./velunara"): then /proc/self/exe is the loader, whose
+// folder is not the install folder. The loader is the one this program
+// names as its interpreter.
+bool startedThroughTheLoader() {
+  const char* interpreter = nullptr;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t /*size*/, void* found) {
+        for (ElfW(Half) header = 0; header < info->dlpi_phnum; ++header) {
+          if (info->dlpi_phdr[header].p_type == PT_INTERP) {
+            *static_cast<const char**>(found) =
+                reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[header].p_vaddr);
+          }
+        }
+        return 1;  // the main program comes first; the rest do not matter
+      },
+      static_cast<void*>(&interpreter));
+  struct stat loader {};
+  struct stat running {};
+  return interpreter != nullptr && ::stat(interpreter, &loader) == 0 &&
+         ::stat("/proc/self/exe", &running) == 0 && loader.st_dev == running.st_dev &&
+         loader.st_ino == running.st_ino;
 }
 
 }  // namespace
 
 std::string SystemServices::executableFolder() {
+  if (startedThroughTheLoader()) return {};
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -100,15 +101,17 @@ std::optional<std::string> SystemServices::readFirstItem(const std::string& path
 }
 
 ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*show*/) {
-  // Linux has no show state. A Windows program goes to Wine when Wine is
-  // installed; otherwise it is started as it is and fails with the
-  // system's own reason.
+  // Linux has no show state. A Windows program goes to Wine; the launcher's
+  // windows go while it is watched, and come back should it fail.
   const std::string program = linuxPath(path);
-  if (startsWithMz(program)) {
-    ProcessStart started = spawn({"wine", program}, true);
-    if (started.processId) return started;
-  }
-  return spawn({program}, false);
+  if (!isWindowsProgram(program)) return startProgram({program}, false);
+  bool hidden = false;
+  ProcessStart started = startUnderWine(program, underWayAfter_, [&] {
+    hideWindows(true);
+    hidden = true;
+  });
+  if (!started.processId && hidden) hideWindows(false);
+  return started;
 }
 
 DesktopHandover SystemServices::openWithDesktop(const std::string& location) {

@@ -10,6 +10,7 @@
 
 #include "manual_links.h"
 #include "version_file.h"
+#include "windows/process_start.h"
 #include "windows/scoped_win.h"
 #include "windows/shell_library.h"
 #include "windows/system_message.h"
@@ -81,24 +82,7 @@ std::optional<std::string> SystemServices::readFirstItem(const std::string& path
 }
 
 ProcessStart SystemServices::startProcess(const std::string& path, ShowState show) {
-  // The path goes both as the program to run and, quoted, as the whole
-  // command line: a blank in a folder name can then never make Windows try
-  // a different program ("C:\My Games\..." starting "C:\My.exe").
-  const std::wstring program = widen(path);
-  std::wstring commandLine = L"\"" + program + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = static_cast<WORD>(show);
-  PROCESS_INFORMATION created{};
-  if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &created)) {
-    return {std::nullopt, systemMessage(::GetLastError())};
-  }
-  // The launcher does not wait for the game, so it keeps no handle to it.
-  const ScopedHandle process(created.hProcess);
-  const ScopedHandle thread(created.hThread);
-  return {created.dwProcessId, {}};
+  return startProgram(widen(path), show);
 }
 
 DesktopHandover SystemServices::openWithDesktop(const std::string& location) {

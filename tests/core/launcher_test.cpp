@@ -139,6 +139,40 @@ TEST(StartGame, GameThatCannotStartIsReportedAndTheLauncherStays) {
   EXPECT_EQ(platform.messages, std::vector<Message>{expected});
 }
 
+// The player said no to the start (an elevation prompt): nothing to report,
+// and the launcher stays.
+TEST(StartGame, GameThePlayerDeclinedLeavesTheLauncherAsItWas) {
+  RecordingPlatform platform;
+  platform.startAnswer = {std::nullopt, {}, true};
+  Launcher launcher(platform);
+  launcher.startUp();
+  platform.calls.clear();
+  platform.messages.clear();
+
+  launcher.startGame();
+
+  EXPECT_EQ(platform.calls, std::vector<std::string>{"startProcess " + kGamePath + " 2"});
+  EXPECT_TRUE(platform.messages.empty());
+}
+
+// Where the system cannot say where the launcher is, it says so and ends,
+// rather than look for the version file and the game at the root.
+TEST(StartUp, UnknownInstallFolderIsReportedAndEndsTheLauncher) {
+  RecordingPlatform platform;
+  platform.folder = "";
+  platform.plainFiles = {"\\nowVersion.txt"};
+  Launcher launcher(platform);
+
+  EXPECT_FALSE(launcher.startUp());
+
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"executableFolder", "showMessage", "endProgram"}));
+  ASSERT_EQ(platform.messages.size(), 1U);
+  EXPECT_TRUE(platform.messages[0].text.starts_with("インストールフォルダーがわかりません！\r\n"));
+  EXPECT_EQ(platform.messages[0].title, "ダメっすよ！");
+  EXPECT_EQ(platform.messages[0].style, MessageStyle::Stop);
+}
+
 TEST(Quit, EndsTheLauncherWithoutAsking) {
   RecordingPlatform platform;
   Launcher launcher(platform);

@@ -1,16 +1,21 @@
 // A stand-in for the game: appends to the file named by the environment
 // variable VELUNARA_STAND_IN_RECORD how it was started, one "key=value"
-// line each, so tests can check what the launcher's services did. It ends
-// through endProgram, and notes it if that ever returns.
+// line each (on Linux also what it inherited), so tests can check what the
+// launcher's services did. It ends through endProgram, and notes it if that
+// ever returns.
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "system_services.h"
 #include "test_system.h"
@@ -24,6 +29,44 @@ class StandInServices final : public velunara::SystemServices {
   void showMessage(const std::string&, velunara::MessageStyle, const std::string&) override {}
 };
 
+#ifndef _WIN32
+// What the program was handed besides its command line: its open
+// descriptors, the signals it ignores and blocks (as /proc gives them, in
+// hex) and its environment. Read before the record is opened.
+std::vector<std::string> inheritance() {
+  std::vector<int> descriptors;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    const int fd = std::stoi(entry.path().filename().string());
+    // The listing's own descriptor points at the listing.
+    if (std::filesystem::read_symlink(entry.path(), error).string().find("/fd") ==
+        std::string::npos) {
+      descriptors.push_back(fd);
+    }
+  }
+  std::ranges::sort(descriptors);
+  // Built up in steps: GCC 12 warns falsely about chains of string additions.
+  std::string listed = "descriptors=";
+  for (std::size_t at = 0; at < descriptors.size(); ++at) {
+    if (at > 0) listed += ',';
+    listed += std::to_string(descriptors[at]);
+  }
+  std::vector<std::string> lines{listed};
+  const auto add = [&lines](std::string_view key, std::string_view value) {
+    std::string& line = lines.emplace_back(key);
+    line += '=';
+    line += value;
+  };
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigIgn:\t")) add("ignoredSignals", line.substr(8));
+    if (line.starts_with("SigBlk:\t")) add("blockedSignals", line.substr(8));
+  }
+  for (char** variable = environ; *variable != nullptr; ++variable) add("environment", *variable);
+  return lines;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +78,9 @@ int main(int argc, char** argv) {
 #endif
   if (recordName == nullptr) return 0;
 
+#ifndef _WIN32
+  const std::vector<std::string> inherited = inheritance();
+#endif
   StandInServices services;
   std::ofstream record(std::filesystem::path(recordName), std::ios::app | std::ios::binary);
   record << "program=" << utf8Of(velunara::testing::runningProgram()) << '\n'
@@ -53,6 +99,7 @@ int main(int argc, char** argv) {
   (void)argv;
 #else
   for (int i = 1; i < argc; ++i) record << "argument" << i << '=' << argv[i] << '\n';
+  for (const std::string& line : inherited) record << line << '\n';
 #endif
   record.close();  // endProgram runs no destructors
 

@@ -24,6 +24,12 @@ string(REGEX REPLACE "^Exec=\"(.*)\"$" "\\1" launcher "${exec}")
 if(NOT IS_ABSOLUTE "${launcher}" OR NOT EXISTS "${launcher}" OR IS_DIRECTORY "${launcher}")
   message(FATAL_ERROR "the entry starts no installed launcher: ${exec}")
 endif()
+# It starts in the launcher's folder, as a game started from it expects.
+file(STRINGS ${entry} start_in REGEX "^Path=")
+get_filename_component(launcher_folder "${launcher}" DIRECTORY)
+if(NOT start_in STREQUAL "Path=${launcher_folder}")
+  message(FATAL_ERROR "the entry does not start in the launcher's folder: ${start_in}")
+endif()
 file(GLOB_RECURSE installed_files LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
 message(STATUS "installed: ${installed_files}")
 

@@ -9,6 +9,7 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -117,6 +118,91 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
   testing::pressCloseBox(std::stoul(window.at("xid")));
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+}
+
+// The game started after the manual was shown gets descriptors 0, 1 and 2
+// only (none of those WebKit opened), every signal at its default and none
+// blocked, and exactly the environment the launcher was started with.
+TEST_F(LauncherEndToEnd, GameStartedAfterTheManualInheritsNothingOfTheLaunchers) {
+  install.write("nowVersion.txt", "1.05");
+  install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
+  fs::create_directories(install.path() / "Game_VN1");
+  fs::copy_file(testing::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
+  const fs::path started = elsewhere.path() / "started.txt";
+  std::vector<std::string> environment = testing::manualRunEnvironment();
+  environment.push_back("VELUNARA_STAND_IN_RECORD=" + started.string());
+  LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, environment);
+  const Shown window = launcher.waitShown("Velunara");
+  click(window, ControlId::cmdManual);
+  const Shown manual = launcher.waitShown("マニュアル");
+  launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
+  testing::pressCloseBox(std::stoul(manual.at("xid")));
+  launcher.waitHidden("マニュアル");
+  click(window, ControlId::cmdRun);
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+  ASSERT_TRUE(testing::waitFor([&] { return testing::readRecord(started).count("environment"); }));
+  const testing::Record record = testing::readRecord(started);
+  EXPECT_EQ(record.find("descriptors")->second, "0,1,2");
+  EXPECT_EQ(record.find("ignoredSignals")->second, "0000000000000000");
+  EXPECT_EQ(record.find("blockedSignals")->second, "0000000000000000");
+  std::vector<std::string> inherited;
+  for (auto [entry, end] = record.equal_range("environment"); entry != end; ++entry) {
+    inherited.push_back(entry->second);
+  }
+  std::vector<std::string> given = launcher.environment();
+  std::ranges::sort(inherited);
+  std::ranges::sort(given);
+  EXPECT_EQ(inherited, given);
+}
+
+// A Windows game whose Wine fails: the launcher's window goes while Wine is
+// watched, comes back, and says why in Wine's own words; the launcher
+// stays.
+TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
+  install.write("nowVersion.txt", "1.05");
+  install.write("Game_VN1/RPG_RT.exe", std::string("MZ\x90\0\3\0", 6));
+  const fs::path wine =
+      elsewhere.write("bin/wine", "#!/bin/sh\necho 'wine: the prefix is broken' >&2\nexit 1\n");
+  fs::permissions(wine, fs::perms::owner_all);
+  const char* const path = std::getenv("PATH");
+  LauncherProcess launcher(
+      install.path(), elsewhere.path(), probeRecord,
+      {"PATH=" + wine.parent_path().string() + ":" + (path != nullptr ? path : "")});
+  const Shown window = launcher.waitShown("Velunara");
+  focus(window);
+  press("Return");
+  const Shown error = launcher.waitShown("ダメっすよ！");
+  EXPECT_EQ(error.at("text"), "ゲームを起動できません！\\n" +
+                                  appRelativePath(install.utf8(), kGameExecutable) +
+                                  "\\nwine: the prefix is broken");
+  std::vector<std::string> launcherWindow;
+  for (const Shown& event : launcher.events()) {
+    if (event.at("title") == "Velunara") launcherWindow.push_back(event.at("event"));
+  }
+  EXPECT_EQ(launcherWindow, (std::vector<std::string>{"shown", "hidden", "shown"}))
+      << "gone while Wine was watched, then back";
+  focus(error);
+  press("Return");
+  launcher.waitHidden("ダメっすよ！");
+  EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
+  testing::pressCloseBox(std::stoul(window.at("xid")));
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+}
+
+// Started through the dynamic loader, the launcher cannot learn its
+// install folder: it says so and ends, rather than read /nowVersion.txt.
+TEST_F(LauncherEndToEnd, LauncherThatCannotFindItsFolderSaysSoAndEnds) {
+  constexpr const char* kLoader = "/lib64/ld-linux-x86-64.so.2";
+  if (!fs::exists(kLoader)) GTEST_SKIP() << "no " << kLoader << " here";
+  install.write("nowVersion.txt", "1.05");
+  LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, {}, {}, {kLoader});
+  const Shown error = launcher.waitShown("ダメっすよ！");
+  EXPECT_EQ(error.at("text").rfind("インストールフォルダーがわかりません！\\n", 0), 0U)
+      << error.at("text");
+  focus(error);
+  press("Return");
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+  EXPECT_EQ(launcher.shown().size(), 1U) << "no launcher window";
 }
 
 // Makes this process, and every one it starts, unable to make namespaces,

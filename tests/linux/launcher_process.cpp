@@ -46,7 +46,8 @@ void installLauncher(const fs::path& install) {
 LauncherProcess::LauncherProcess(const fs::path& install, const fs::path& cwd,
                                  const fs::path& probeRecord,
                                  const std::vector<std::string>& environment,
-                                 std::function<bool()> beforeStart)
+                                 std::function<bool()> beforeStart,
+                                 const std::vector<std::string>& startThrough)
     : record_(probeRecord), beforeStart_(std::move(beforeStart)) {
   // WebKit's web process inherits GTK_MODULES and starts GTK too, but
   // cannot load the probe: in WebKit's sandbox the probe's file is out of
@@ -66,25 +67,28 @@ LauncherProcess::LauncherProcess(const fs::path& install, const fs::path& cwd,
     const std::size_t equals = entry.find('=');
     variables[entry.substr(0, equals)] = entry.substr(equals + 1);
   }
-  std::vector<std::string> entries;
   for (const auto& [name, value] : variables) {
     // Built up in steps: GCC 12 warns falsely about chains of string additions.
-    std::string& entry = entries.emplace_back(name);
+    std::string& entry = environment_.emplace_back(name);
     entry += '=';
     entry += value;
   }
+  std::vector<std::string> entries = environment_;
   std::vector<char*> envp;
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string path = (install / "velunara").string();
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> command = startThrough;
+  command.push_back((install / "velunara").string());
+  std::vector<char*> argv;
+  for (std::string& argument : command) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const GSpawnChildSetupFunc setup = [](gpointer self) {
     const auto& before = static_cast<LauncherProcess*>(self)->beforeStart_;
     if (before && !before()) ::_exit(127);
   };
   GError* error = nullptr;
-  if (!g_spawn_async(cwd.c_str(), argv, envp.data(), G_SPAWN_DO_NOT_REAP_CHILD, setup, this, &pid_,
-                     &error)) {
+  if (!g_spawn_async(cwd.c_str(), argv.data(), envp.data(), G_SPAWN_DO_NOT_REAP_CHILD, setup, this,
+                     &pid_, &error)) {
     ADD_FAILURE() << "the launcher did not start: " << error->message;
     g_error_free(error);
   }

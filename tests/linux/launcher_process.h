@@ -31,16 +31,20 @@ class LauncherProcess {
   // `environment`: "NAME=value" entries, each replacing what the launcher
   // would otherwise inherit (DISPLAY, PATH, HOME, LANG, XDG_RUNTIME_DIR).
   // `beforeStart` runs in the child between fork and exec; the child ends
-  // with status 127 when it returns false.
+  // with status 127 when it returns false. `startThrough`: a program (and
+  // its arguments) to start the launcher through, the launcher's path last.
   LauncherProcess(const std::filesystem::path& install, const std::filesystem::path& cwd,
                   const std::filesystem::path& probeRecord,
                   const std::vector<std::string>& environment = {},
-                  std::function<bool()> beforeStart = {});
+                  std::function<bool()> beforeStart = {},
+                  const std::vector<std::string>& startThrough = {});
   LauncherProcess(const LauncherProcess&) = delete;
   LauncherProcess& operator=(const LauncherProcess&) = delete;
   // Kills the launcher if it still runs.
   ~LauncherProcess();
 
+  // Every "NAME=value" the launcher was started with.
+  [[nodiscard]] const std::vector<std::string>& environment() const { return environment_; }
   // Every window shown or hidden so far, in order.
   [[nodiscard]] std::vector<Shown> events() const;
   // Every window shown so far, in order.
@@ -60,6 +64,7 @@ class LauncherProcess {
 
  private:
   std::filesystem::path record_;
+  std::vector<std::string> environment_;
   std::function<bool()> beforeStart_;
   GPid pid_ = 0;
   mutable int status_ = 0;

@@ -71,6 +71,7 @@ struct Process {
   std::string pid;
   std::string parent;
   std::string name;  // the kernel keeps 15 bytes of it
+  char state;        // 'Z': ended, waiting to be reaped
   long cpuTicks;     // user and system time so far
 };
 
@@ -87,9 +88,9 @@ std::vector<Process> processes() {
     const std::size_t nameEnd = stat.rfind(')');
     if (nameStart == std::string::npos || nameEnd == std::string::npos) continue;
     std::istringstream rest(stat.substr(nameEnd + 1));
-    Process process{pid, {}, stat.substr(nameStart + 1, nameEnd - nameStart - 1), 0};
+    Process process{pid, {}, stat.substr(nameStart + 1, nameEnd - nameStart - 1), '?', 0};
     std::string field;
-    rest >> field >> process.parent;                     // state, ppid
+    rest >> process.state >> process.parent;
     for (int skip = 0; skip < 9; ++skip) rest >> field;  // up to utime
     long user = 0;
     long system = 0;
@@ -100,8 +101,8 @@ std::vector<Process> processes() {
   return all;
 }
 
-// WebKit's web processes started from this one, however deep (under
-// bubblewrap's sandbox they are its grandchildren).
+// WebKit's web processes started from this one and still running, however
+// deep (under bubblewrap's sandbox they are its grandchildren).
 std::vector<Process> webProcesses() {
   const std::vector<Process> all = processes();
   const auto startedHere = [&all](const Process& process) {
@@ -117,13 +118,18 @@ std::vector<Process> webProcesses() {
   };
   std::vector<Process> found;
   for (const Process& process : all) {
-    if (process.name.starts_with("WebKitWebProces") && startedHere(process))
+    if (process.name.starts_with("WebKitWebProces") && process.state != 'Z' &&
+        startedHere(process)) {
       found.push_back(process);
+    }
   }
   return found;
 }
 
-// The processes this one has started: WebKit's helpers, here.
+// The processes this one has started and that still run: WebKit's
+// helpers, here. A web process counts as one, however deep in its sandbox;
+// the sandbox's own bubblewrap processes, which come and go with theirs,
+// count as nothing.
 struct Helpers {
   int webProcesses = 0;
   int others = 0;
@@ -133,12 +139,18 @@ struct Helpers {
 Helpers helperProcesses() {
   Helpers helpers;
   const std::string self = std::to_string(::getpid());
-  for (const Process& process : processes()) {
-    if (process.parent != self) continue;
-    (process.name.starts_with("WebKitWebProces") ? helpers.webProcesses : helpers.others) += 1;
+  const auto count = [&helpers](const Process& process, int& kind) {
+    kind += 1;
     const Usage usage = usageOf(process.pid);
     helpers.usage.pss += usage.pss;
     helpers.usage.allocated += usage.allocated;
+  };
+  for (const Process& process : webProcesses()) count(process, helpers.webProcesses);
+  for (const Process& process : processes()) {
+    if (process.parent == self && process.state != 'Z' && process.name != "bwrap" &&
+        !process.name.starts_with("WebKitWebProces")) {
+      count(process, helpers.others);
+    }
   }
   return helpers;
 }
@@ -227,7 +239,10 @@ TEST_F(ManualWindow, OpenedFiftyTimesItsMemorySettlesAndNothingOutlivesClosing) 
         [&] { closedAt = g_get_monotonic_time(); });
     if (opening + 1 == kWarmUp || opening + 1 == kOpenings) {
       script.then(
-          "a moment passes", [&] { return g_get_monotonic_time() - closedAt > G_USEC_PER_SEC; },
+          "a moment passes, and the page's process has ended",
+          [&] {
+            return g_get_monotonic_time() - closedAt > G_USEC_PER_SEC && webProcesses().empty();
+          },
           [&] { measured.push_back(measure()); });
     }
   }
@@ -577,22 +592,17 @@ TEST_F(ManualWindow, ClosingEndsAPageStuckInAnEndlessScript) {
                 "<script>onload = () => setTimeout(() => { for (;;) {} }, 0)</script>");
   std::vector<Process> before;
   std::vector<Process> busy;
-  gint64 loadedAt = 0;
   UserScript script;
   script.then("the launcher shows", shown(kLauncher),
               [&] { clickOn(launcherControl("cmdManual")); });
   script.then("the manual shows the page", showsPage(install, "index.html", "止まらないページ"),
-              [&] {
-                before = webProcesses();
-                loadedAt = g_get_monotonic_time();
-              });
+              [&] { before = webProcesses(); });
   script.then(
       "the page's process is busy",
       [&] {
-        const gint64 waited = g_get_monotonic_time() - loadedAt;
-        if (waited < G_USEC_PER_SEC / 2) return false;
-        // At least half of the time that passed.
-        const long ticks = ::sysconf(_SC_CLK_TCK) * waited / G_USEC_PER_SEC / 2;
+        // A quarter of a second of work since the page loaded, however
+        // busy the machine is otherwise.
+        const long ticks = ::sysconf(_SC_CLK_TCK) / 4;
         for (const Process& now : webProcesses()) {
           const auto was = std::ranges::find(before, now.pid, &Process::pid);
           if (was != before.end() && now.cpuTicks - was->cpuTicks >= ticks) busy.push_back(now);

@@ -25,11 +25,17 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <csignal>
+#include <future>
 #include <thread>
 
+#include "linux/process_start.h"
 #include "linux/scoped_posix.h"
+#else
+#include "windows/process_start.h"
 #endif
 
 namespace velunara {
@@ -84,6 +90,25 @@ class LauncherServices final : public SystemServices {
  private:
   std::string folder_;
 };
+
+#ifndef _WIN32
+// The real services with a watch of a length of the test's choosing, noting
+// when they hide the launcher's windows and show them again.
+class WatchedServices final : public SystemServices {
+ public:
+  explicit WatchedServices(std::chrono::milliseconds underWayAfter)
+      : SystemServices(underWayAfter) {}
+
+  std::vector<bool> hidings;
+
+  void showMessage(const std::string&, MessageStyle, const std::string&) override {
+    ADD_FAILURE() << "no message box is expected here";
+  }
+
+ protected:
+  void hideWindows(bool hidden) override { hidings.push_back(hidden); }
+};
+#endif
 
 // Bytes no tool would write, the same on every run and every target.
 std::string garbage(std::size_t size) {
@@ -527,6 +552,76 @@ TEST(OpenWithDesktop, RefusesEverythingButWebAndMailAddresses) {
   }
 }
 
+#ifdef _WIN32
+// What the shell was asked to start, and how it answers.
+struct ShellDouble {
+  static inline std::vector<std::wstring> programs;
+  static inline std::vector<int> shows;
+  static inline bool withAFolderOrArguments = false;
+  static inline DWORD answer = ERROR_SUCCESS;
+
+  static BOOL shellExecute(SHELLEXECUTEINFOW& start) {
+    programs.emplace_back(start.lpFile);
+    shows.push_back(start.nShow);
+    withAFolderOrArguments = withAFolderOrArguments || start.lpDirectory != nullptr ||
+                             start.lpParameters != nullptr || start.lpVerb != nullptr;
+    if (answer != ERROR_SUCCESS) {
+      ::SetLastError(answer);
+      return FALSE;
+    }
+    // Any process will do; its id comes back as the game's.
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(),
+                      &start.hProcess, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    return TRUE;
+  }
+  static BOOL asksForElevation(LPCWSTR, LPWSTR, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                               DWORD, LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION) {
+    ::SetLastError(740);  // ERROR_ELEVATION_REQUIRED
+    return FALSE;
+  }
+};
+
+// A game marked "Run as administrator" cannot be started directly: it goes
+// through the shell, which asks the player, with the same path and show
+// state and the working folder unchanged. Declined, the start says nothing
+// to report; failed otherwise, the shell's reason.
+TEST(StartProgram, GameThatAsksForElevationGoesThroughTheShell) {
+  struct Case {
+    std::string name;
+    DWORD shellAnswer;
+    bool started;
+    bool declined;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"allowed", ERROR_SUCCESS, true, false, ""},
+      {"declined", ERROR_CANCELLED, false, true, ""},
+      {"failed", ERROR_FILE_NOT_FOUND, false, false,
+       testing::systemErrorText(ERROR_FILE_NOT_FOUND)},
+  };
+  const std::wstring game = L"C:\\Games\\ベルナラ\\Game_VN1\\RPG_RT.exe";
+  for (const Case& c : cases) {
+    ShellDouble::programs.clear();
+    ShellDouble::shows.clear();
+    ShellDouble::answer = c.shellAnswer;
+
+    const ProcessStart started =
+        startProgram(game, ShowState::MinimizedActive,
+                     {&ShellDouble::asksForElevation, &ShellDouble::shellExecute});
+
+    EXPECT_EQ(started.processId.has_value(), c.started) << c.name;
+    if (c.started) {
+      EXPECT_EQ(started.processId, ::GetCurrentProcessId()) << c.name;
+    }
+    EXPECT_EQ(started.declined, c.declined) << c.name;
+    EXPECT_EQ(started.failure, c.failure) << c.name;
+    EXPECT_EQ(ShellDouble::programs, std::vector{game}) << c.name;
+    EXPECT_EQ(ShellDouble::shows, std::vector{2}) << c.name;
+  }
+  EXPECT_FALSE(ShellDouble::withAFolderOrArguments) << "the program alone, in this folder";
+}
+#endif
+
 #ifndef _WIN32
 // On Linux a web address goes, alone, to the program the desktop names for
 // its scheme: here a handler of the test's own, in private data folders.
@@ -586,14 +681,169 @@ TEST_F(StartWindowsProgramOnLinux, GoesToWineWhenWineIsOnThePath) {
   EXPECT_EQ(only(record, "argument1"), utf8Of(game_));
 }
 
-TEST_F(StartWindowsProgramOnLinux, FailsWithTheSystemsReasonWithoutWine) {
+// No Wine: the player is told that the game needs it, and no window of the
+// launcher's went meanwhile.
+TEST_F(StartWindowsProgramOnLinux, WithoutWineSaysThatWineIsNeeded) {
   std::filesystem::create_directories(base_.path() / "empty");
   testing::setEnvironment("PATH", utf8Of(base_.path() / "empty"));
+  WatchedServices services(std::chrono::seconds(4));
 
-  const ProcessStart started = services_.startProcess(gamePath_, ShowState::MinimizedActive);
+  const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
 
   EXPECT_FALSE(started.processId.has_value());
-  EXPECT_NE(started.failure, "");
+  EXPECT_EQ(started.failure,
+            "Windows 用のゲームを動かすには Wine が必要ですが、Wine が見つかりません。");
+  EXPECT_EQ(services.hidings, std::vector<bool>{});
+}
+
+// Wine that cannot run the game says why on its error output and ends at
+// once: its last words are the reason, and the launcher's windows, gone
+// while it was watched, come back.
+TEST_F(StartWindowsProgramOnLinux, WineThatFailsGivesItsOwnReason) {
+  struct Case {
+    std::string name;
+    std::string script;  // what the fake Wine does
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"says why",
+       "echo 'wine: loading the game' >&2\n"
+       "echo 'it looks like wine32 is missing, you should install it.' >&2\n"
+       "echo '' >&2\n"
+       "echo '  wine: could not load kernel32.dll, status c0000135  ' >&2\n"
+       "echo 'wine: failed to start the game' >&2\nexit 1\n",
+       "it looks like wine32 is missing, you should install it.\r\n"
+       "wine: could not load kernel32.dll, status c0000135\r\n"
+       "wine: failed to start the game"},
+      {"says nothing", "exit 3\n", "Wine が終了しました（終了コード 3）"},
+      {"is killed", "kill -KILL $$\n", "Wine が終了しました（シグナル 9）"},
+      {"says no UTF-8", "printf 'wine: \\377\\376 broken\\n' >&2\nexit 1\n",
+       "wine: \xEF\xBF\xBD\xEF\xBF\xBD broken"},
+  };
+  const std::filesystem::path wine = base_.write("bin/wine", "");
+  testing::setEnvironment("PATH", utf8Of(wine.parent_path()));
+  for (const Case& c : cases) {
+    std::ofstream(wine, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n" << c.script;
+    std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+    WatchedServices services(std::chrono::seconds(20));
+
+    const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
+
+    EXPECT_FALSE(started.processId.has_value()) << c.name;
+    EXPECT_EQ(started.failure, c.reason) << c.name;
+    EXPECT_EQ(services.hidings, (std::vector<bool>{true, false})) << c.name;
+  }
+}
+
+// Wine still running when the watch ends: the game is under way, and the
+// launcher may go. What Wine writes later still reaches the launcher's
+// error output, whose reader it cannot leave behind.
+TEST_F(StartWindowsProgramOnLinux, WineStillRunningIsAGameUnderWay) {
+  const std::filesystem::path wine =
+      base_.write("bin/wine",
+                  "#!/bin/sh\necho 'wine: starting' >&2\nsleep 1\n"
+                  "echo 'wine: later words' >&2 && echo written > \"$VELUNARA_STAND_IN_RECORD\"\n");
+  std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+  testing::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  std::array<int, 2> errorPipe{};
+  ASSERT_EQ(::pipe2(errorPipe.data(), O_CLOEXEC), 0);
+  const ScopedFd errorRead(errorPipe[0]);
+  const ScopedFd savedError(::dup(2));
+  ::dup2(errorPipe[1], 2);
+  ::close(errorPipe[1]);
+  WatchedServices services(std::chrono::milliseconds(300));
+
+  const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
+  ::dup2(savedError.get(), 2);
+
+  ASSERT_TRUE(started.processId.has_value()) << started.failure;
+  EXPECT_EQ(services.hidings, std::vector<bool>{true});
+  testing::waitForExit(*started.processId);
+  std::string relayed;
+  std::array<char, 256> buffer{};
+  for (ssize_t got = 0; (got = ::read(errorRead.get(), buffer.data(), buffer.size())) > 0;) {
+    relayed.append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  std::ifstream record(recordFile());
+  std::string written;
+  std::getline(record, written);
+  EXPECT_EQ(written, "written") << "Wine could write on after the watch";
+  EXPECT_NE(relayed.find("wine: later words"), std::string::npos) << "[" << relayed << "]";
+}
+
+// A FIFO at the game's place is no program to look into: the start fails
+// with the system's reason at once, rather than wait for a writer forever.
+TEST_F(StartWindowsProgramOnLinux, FifoAtTheGamesPlaceDoesNotHoldTheLauncherUp) {
+  const std::filesystem::path fifo = base_.path() / "fifo" / "Game_VN1" / "RPG_RT.exe";
+  std::filesystem::create_directories(fifo.parent_path());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0700), 0);
+  const std::string game = appRelativePath(utf8Of(base_.path() / "fifo"), kGameExecutable);
+
+  auto starting = std::async(
+      std::launch::async, [&] { return services_.startProcess(game, ShowState::MinimizedActive); });
+  const bool returned = starting.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // Should it wait for a writer after all, this lets it go.
+  if (!returned) ScopedFd(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  const ProcessStart started = starting.get();
+
+  EXPECT_TRUE(returned) << "the start waited on the FIFO";
+  EXPECT_FALSE(started.processId.has_value());
+  EXPECT_EQ(started.failure, testing::systemErrorText(EACCES));
+}
+
+// Every program the launcher starts, natively or through Wine, gets
+// descriptors 0, 1 and 2 only, every signal at its default and none
+// blocked, and the launcher's environment, whatever the launcher itself
+// holds, ignores and blocks.
+TEST_F(StartWindowsProgramOnLinux, GameInheritsOnlyTheStandardDescriptorsAndTheEnvironment) {
+  const std::filesystem::path wine = placeStandIn("bin/wine");
+  testing::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  testing::setEnvironment("VELUNARA_TEST_MARK", "継がれる");
+  const std::string native = utf8Of(placeStandIn("native/Game_VN1/RPG_RT.exe"));
+  // What a launcher that has shown the manual holds.
+  const ScopedFd leftOpen(::open("/dev/null", O_RDONLY));  // no close-on-exec
+  const auto ignored = std::signal(SIGPIPE, SIG_IGN);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  sigset_t wasBlocked;
+  pthread_sigmask(SIG_BLOCK, &blocked, &wasBlocked);
+
+  for (const std::string& game : {native, gamePath_}) {
+    std::filesystem::remove(recordFile());
+    const Record record = startAndRecord(game);
+    EXPECT_EQ(only(record, "descriptors"), "0,1,2") << game;
+    EXPECT_EQ(only(record, "ignoredSignals"), "0000000000000000") << game;
+    EXPECT_EQ(only(record, "blockedSignals"), "0000000000000000") << game;
+    std::vector<std::string> environment;
+    for (auto [key, value] = record.equal_range("environment"); key != value; ++key) {
+      environment.push_back(key->second);
+    }
+    std::vector<std::string> launchers;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+      launchers.emplace_back(*variable);
+    std::ranges::sort(environment);
+    std::ranges::sort(launchers);
+    EXPECT_EQ(environment, launchers) << game;
+  }
+  pthread_sigmask(SIG_SETMASK, &wasBlocked, nullptr);
+  std::signal(SIGPIPE, ignored);
+  ::unsetenv("VELUNARA_TEST_MARK");
+}
+
+// Started through the dynamic loader ("ld.so program"), a program cannot
+// learn its own place from the system, which names the loader: its folder
+// is unknown, not the loader's.
+TEST_F(StartProcess, FolderOfAProgramStartedThroughTheLoaderIsUnknown) {
+  constexpr const char* kLoader = "/lib64/ld-linux-x86-64.so.2";
+  if (!std::filesystem::exists(kLoader)) GTEST_SKIP() << "no " << kLoader << " here";
+  const std::filesystem::path program = placeStandIn("through loader/RPG_RT.exe");
+
+  const ProcessStart started = startProgram({kLoader, utf8Of(program)}, false);
+
+  ASSERT_TRUE(started.processId.has_value()) << started.failure;
+  testing::waitForExit(*started.processId);
+  EXPECT_EQ(only(readRecord(recordFile()), "folder"), "");
 }
 #endif
 

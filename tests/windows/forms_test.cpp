@@ -120,6 +120,13 @@ TEST_F(FormsTest, LauncherLoadRunsTheStartUp) {
   EXPECT_TRUE(controls.locations.empty());
 }
 
+// Without its install folder the launcher window does not show.
+TEST_F(FormsTest, LauncherLoadWithoutAnInstallFolderClosesTheWindow) {
+  platform.folder = "";
+  EXPECT_FALSE(frmLaun.load(controls));
+  EXPECT_EQ(platform.calls.back(), "endProgram");
+}
+
 TEST_F(FormsTest, EachButtonRunsItsCommand) {
   frmLaun.load(controls);
   platform.calls.clear();

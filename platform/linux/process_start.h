@@ -1,0 +1,38 @@
+#pragma once
+// Starting the game on Linux: a native program as it is, a Windows program
+// through Wine, watched until it is under way. Every program starts clean:
+// descriptors 0, 1 and 2 only, every signal at its default and none
+// blocked, the launcher's own environment.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform_services.h"
+
+namespace velunara {
+
+// Whether `path` is a Windows program: a regular file that begins with
+// "MZ". Opened without blocking and read only when regular, so a FIFO or a
+// device at the game's place never holds the launcher up.
+[[nodiscard]] bool isWindowsProgram(const std::string& path);
+
+// Starts `arguments[0]` with the rest as its arguments; searched for on
+// PATH when `searchPath`. The process id, or the system's reason.
+[[nodiscard]] ProcessStart startProgram(const std::vector<std::string>& arguments, bool searchPath);
+
+// Starts the Windows program at `program` through Wine and watches it for
+// up to `underWayAfter`. `started` runs once Wine runs. Wine missing, or
+// ending in failure before then, is a failure with its reason (Wine's own
+// last words); Wine still running then, or done with success, is a start.
+// From then on Wine's error output goes on to the launcher's.
+[[nodiscard]] ProcessStart startUnderWine(const std::string& program,
+                                          std::chrono::milliseconds underWayAfter,
+                                          const std::function<void()>& started);
+
+// The last `count` lines of `output` that hold more than blanks, each
+// trimmed, as valid UTF-8.
+[[nodiscard]] std::string lastLines(std::string_view output, std::size_t count);
+
+}  // namespace velunara

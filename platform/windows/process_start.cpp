@@ -1,0 +1,58 @@
+#include "windows/process_start.h"
+
+#include "windows/scoped_win.h"
+#include "windows/system_message.h"
+
+namespace velunara {
+
+namespace {
+
+// Not in every SDK's headers.
+constexpr DWORD kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED
+
+// Through the shell: the same program and show state, no arguments, the
+// working folder unchanged; the elevation prompt over the launcher's window.
+ProcessStart startThroughShell(const std::wstring& program, ShowState show,
+                               const ProcessCalls& calls) {
+  SHELLEXECUTEINFOW start{};
+  start.cbSize = sizeof start;
+  start.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  start.hwnd = ::GetActiveWindow();
+  start.lpFile = program.c_str();
+  start.nShow = static_cast<int>(show);
+  if (!calls.shellExecute(start)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_CANCELLED) return {std::nullopt, {}, true};
+    return {std::nullopt, systemMessage(error)};
+  }
+  // The launcher does not wait for the game, so it keeps no handle to it.
+  const ScopedHandle process(start.hProcess);
+  return {process.valid() ? ::GetProcessId(process.get()) : 0, {}};
+}
+
+}  // namespace
+
+ProcessStart startProgram(const std::wstring& program, ShowState show, const ProcessCalls& calls) {
+  // The path goes both as the program to run and, quoted, as the whole
+  // command line: a blank in a folder name can then never make Windows try
+  // a different program ("C:\My Games\..." starting "C:\My.exe").
+  std::wstring commandLine = L"\"" + program + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = static_cast<WORD>(show);
+  PROCESS_INFORMATION created{};
+  if (!calls.createProcess(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &startup, &created)) {
+    const DWORD error = ::GetLastError();
+    // A game marked "Run as administrator" (an old game's compatibility
+    // setting) starts as a double-click would start it.
+    if (error == kElevationRequired) return startThroughShell(program, show, calls);
+    return {std::nullopt, systemMessage(error)};
+  }
+  const ScopedHandle process(created.hProcess);
+  const ScopedHandle thread(created.hThread);
+  return {created.dwProcessId, {}};
+}
+
+}  // namespace velunara
