@@ -1,5 +1,6 @@
 #include "windows/process_start.h"
 
+#include "windows/scoped_com.h"
 #include "windows/scoped_win.h"
 #include "windows/system_message.h"
 
@@ -14,6 +15,8 @@ constexpr DWORD kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED
 // working folder unchanged; the elevation prompt over the launcher's window.
 ProcessStart startThroughShell(const std::wstring& program, ShowState show,
                                const ProcessCalls& calls) {
+  // The shell may hand the start to extensions of its own, which need COM.
+  const ScopedOleInitialize com;
   SHELLEXECUTEINFOW start{};
   start.cbSize = sizeof start;
   start.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
