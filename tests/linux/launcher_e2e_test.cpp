@@ -38,6 +38,17 @@ class LauncherEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override { testing::installLauncher(install.path()); }
 
+  // Dismisses the error box; the launcher stays open, and its close box
+  // then ends it.
+  static void dismissAndStay(LauncherProcess& launcher, const Shown& error, const Shown& window) {
+    focus(error);
+    press("Return");
+    launcher.waitHidden("ダメっすよ！");
+    EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
+    testing::pressCloseBox(std::stoul(window.at("xid")));
+    EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+  }
+
   // Japanese with a blank, as many players' folders are named.
   TempFolder install{"ベルナラ インストール"};
   TempFolder elsewhere{"作業 フォルダ"};
@@ -112,12 +123,7 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   const std::string game = appRelativePath(install.utf8(), kGameExecutable);
   EXPECT_EQ(error.at("text").rfind("ゲームを起動できません！\\n" + game + "\\n", 0), 0U)
       << error.at("text");
-  focus(error);
-  press("Return");
-  launcher.waitHidden("ダメっすよ！");
-  EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
-  testing::pressCloseBox(std::stoul(window.at("xid")));
-  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+  dismissAndStay(launcher, error, window);
 }
 
 // The game started after the manual was shown gets descriptors 0, 1 and 2
@@ -181,12 +187,7 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
   }
   EXPECT_EQ(launcherWindow, (std::vector<std::string>{"shown", "hidden", "shown"}))
       << "gone while Wine was watched, then back";
-  focus(error);
-  press("Return");
-  launcher.waitHidden("ダメっすよ！");
-  EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
-  testing::pressCloseBox(std::stoul(window.at("xid")));
-  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+  dismissAndStay(launcher, error, window);
 }
 
 // Started through the dynamic loader, the launcher cannot learn its
