@@ -55,8 +55,9 @@ void Launcher::startGame() {
   const ProcessStart started = platform_.startProcess(path, ShowState::MinimizedActive);
   if (!started.processId) {
     // The launcher stays open, so the player can read why and try again.
-    platform_.showMessage(concat({kGameNotStarted, kLineEnd, path, kLineEnd, started.failure}),
-                          MessageStyle::Stop, std::string(kErrorTitle));
+    platform_.showMessage(
+        concat({kGameNotStarted, kLineEnd, platform_.systemPath(path), kLineEnd, started.failure}),
+        MessageStyle::Stop, std::string(kErrorTitle));
     return;
   }
   platform_.endProgram();

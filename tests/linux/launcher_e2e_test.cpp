@@ -18,7 +18,6 @@
 #include "desktop_user.h"
 #include "form_layout.h"
 #include "launcher_process.h"
-#include "module1.h"
 #include "test_system.h"
 
 namespace velunara {
@@ -108,7 +107,8 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   focus(window);
   press("Return");
   const Shown error = launcher.waitShown("ダメっすよ！");
-  const std::string game = appRelativePath(install.utf8(), kGameExecutable);
+  // The path as Linux writes it, "/" throughout.
+  const std::string game = testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe");
   EXPECT_EQ(error.at("text").rfind("ゲームを起動できません！\\n" + game + "\\n", 0), 0U)
       << error.at("text");
   focus(error);
