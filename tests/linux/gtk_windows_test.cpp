@@ -177,6 +177,65 @@ TEST_F(WindowsTest, MessageBoxesShowTitleLinesIconAndOneButton) {
   }
 }
 
+bool inside(const GdkRectangle& part, const GdkRectangle& whole) {
+  return part.x >= whole.x && part.y >= whole.y && part.x + part.width <= whole.x + whole.width &&
+         part.y + part.height <= whole.y + whole.height;
+}
+
+std::string describe(const GdkRectangle& rect) {
+  return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) +
+         "x" + std::to_string(rect.height);
+}
+
+// The box, frame and all, and each of its buttons lie on its monitor.
+void expectOnScreen(GtkWindow* box) {
+  GdkWindow* const frame = gtk_widget_get_window(GTK_WIDGET(box));
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(
+      gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(box)), frame), &screen);
+  GdkRectangle extents{};
+  gdk_window_get_frame_extents(frame, &extents);
+  EXPECT_TRUE(inside(extents, screen)) << "the box at " << describe(extents);
+  for (GtkButton* button : testing::shownButtons(box)) {
+    GdkRectangle place{};
+    gtk_widget_get_allocation(GTK_WIDGET(button), &place);
+    gtk_widget_translate_coordinates(GTK_WIDGET(button), GTK_WIDGET(box), 0, 0, &place.x, &place.y);
+    int left = 0;
+    int top = 0;
+    gdk_window_get_origin(frame, &left, &top);
+    place.x += left;
+    place.y += top;
+    EXPECT_TRUE(inside(place, screen)) << "its button at " << describe(place);
+  }
+}
+
+// A version item at the reader's limit, of digits or of combining marks on
+// one letter: the About box opens at once and lies on the screen, its
+// button too.
+TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
+  std::string digits;
+  for (int i = 0; i < 60000; ++i) digits += static_cast<char>('0' + i % 10);
+  std::string marks = "e";
+  for (int i = 0; i < 32000; ++i) marks += "\u0301";
+  for (const auto& [what, version] : {std::pair{"digits", digits}, std::pair{"marks", marks}}) {
+    install.write("nowVersion.txt", version);
+    launcher.startUp();
+    ASSERT_EQ(launcher.module1().nowVersion, version) << what;
+    UserScript script;
+    const gint64 asked = g_get_monotonic_time();
+    script.then("About shows", shown("このゲームは"), [&] {
+      const double seconds = static_cast<double>(g_get_monotonic_time() - asked) / G_USEC_PER_SEC;
+      EXPECT_LT(seconds, 5.0) << what << ": a box takes a fraction of a second";
+      GtkWindow* const box = shownWindow("このゲームは");
+      expectOnScreen(box);
+      EXPECT_TRUE(messageText(box).starts_with("Velunara\nただいまのバージョンは")) << what;
+      dismiss(box);
+    });
+    launcher.about();
+    EXPECT_TRUE(script.finished()) << what;
+  }
+}
+
 TEST_F(WindowsTest, MissingVersionFileIsReportedBeforeTheWindowShows) {
   UserScript script;
   script.then("the error shows", shown("ダメっすよ！"), [&] {

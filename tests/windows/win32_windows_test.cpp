@@ -277,6 +277,56 @@ TEST_F(WindowsTest, MessageBoxesShowTextTitleIconAndOneButton) {
   }
 }
 
+// The box, frame and all, and each of its buttons lie on its monitor.
+void expectOnScreen(HWND box) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& screen = monitor.rcMonitor;
+  const auto inside = [&screen](const RECT& part) {
+    return part.left >= screen.left && part.top >= screen.top && part.right <= screen.right &&
+           part.bottom <= screen.bottom;
+  };
+  RECT extents{};
+  ::GetWindowRect(box, &extents);
+  EXPECT_TRUE(inside(extents)) << "the box at " << describe(extents);
+  for (HWND button = ::FindWindowExW(box, nullptr, L"Button", nullptr); button != nullptr;
+       button = ::FindWindowExW(box, button, L"Button", nullptr)) {
+    RECT place{};
+    ::GetWindowRect(button, &place);
+    if (!::IsWindowVisible(button)) continue;
+    EXPECT_TRUE(inside(place)) << "its button at " << describe(place);
+  }
+}
+
+// A version item at the reader's limit, of digits or of combining marks on
+// one letter: the About box opens at once and lies on the screen, its
+// button too.
+TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
+  std::string digits;
+  for (int i = 0; i < 60000; ++i) digits += static_cast<char>('0' + i % 10);
+  std::string marks = "e";
+  for (int i = 0; i < 32000; ++i) marks += "\u0301";
+  for (const auto& [what, version] : {std::pair{"digits", digits}, std::pair{"marks", marks}}) {
+    install.write("nowVersion.txt", version);
+    launcher.startUp();
+    ASSERT_EQ(launcher.module1().nowVersion, version) << what;
+    UserScript script;
+    const ULONGLONG asked = ::GetTickCount64();
+    script.then("About shows", shown(kAbout), [&] {
+      EXPECT_LT(::GetTickCount64() - asked, 5000U)
+          << what << ": a box takes a fraction of a second";
+      HWND const box = shownWindow(kAbout);
+      expectOnScreen(box);
+      EXPECT_TRUE(messageText(box).starts_with(L"Velunara\r\nただいまのバージョンは")) << what;
+      bringToFront(box);
+      pressKey(VK_RETURN);
+    });
+    launcher.about();
+    EXPECT_TRUE(script.finished()) << what;
+  }
+}
+
 TEST_F(WindowsTest, MissingVersionFileIsReportedBeforeTheWindowShows) {
   UserScript script;
   script.then("the error shows", shown(kError), [&] {
