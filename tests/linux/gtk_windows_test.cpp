@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 #include "desktop_user.h"
 #include "gtk_windows_fixture.h"
 #include "message_dialog.h"
@@ -47,13 +49,13 @@ PixelRect placeOf(GtkWidget* widget) {
 
 constexpr long kMoveAndClose = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
 
-// Size, border, icon and controls of a window against its layout.
-void expectMatchesLayout(GtkWindow* window, const FormLayout& layout) {
+// Size, border, icon and controls of a window against its layout at `dpi`.
+void expectMatchesLayout(GtkWindow* window, const FormLayout& layout, int dpi = kStandardDpi) {
   EXPECT_EQ(gtk_window_get_title(window), layout.caption);
   EXPECT_FALSE(gtk_window_get_resizable(window));
   EXPECT_EQ(testing::offeredFunctions(window), kMoveAndClose) << "no minimize, maximize or resize";
-  EXPECT_EQ(clientWidth(window), twipsToPixels(layout.clientWidth, kStandardDpi));
-  EXPECT_EQ(clientHeight(window), twipsToPixels(layout.clientHeight, kStandardDpi));
+  EXPECT_EQ(clientWidth(window), twipsToPixels(layout.clientWidth, dpi));
+  EXPECT_EQ(clientHeight(window), twipsToPixels(layout.clientHeight, dpi));
   GdkPixbuf* const icon = gtk_window_get_icon(window);
   if (layout.hasIcon) {
     ASSERT_NE(icon, nullptr);
@@ -66,9 +68,14 @@ void expectMatchesLayout(GtkWindow* window, const FormLayout& layout) {
   for (const ControlLayout& control : layout.controls) {
     GtkWidget* const widget = findWidget(window, control.name);
     ASSERT_NE(widget, nullptr) << control.name;
-    EXPECT_EQ(placeOf(widget), toPixels(control.rect, kStandardDpi)) << control.name;
+    EXPECT_EQ(placeOf(widget), toPixels(control.rect, dpi)) << control.name;
     if (control.kind == ControlKind::PushButton) {
       EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(widget)), control.caption);
+      // The whole caption shows: none of it is cut off.
+      GtkWidget* const label = gtk_bin_get_child(GTK_BIN(widget));
+      int natural = 0;
+      gtk_widget_get_preferred_width(label, nullptr, &natural);
+      EXPECT_GE(gtk_widget_get_allocated_width(label), natural) << control.name;
     }
     EXPECT_EQ(control.kind == ControlKind::Browser, WEBKIT_IS_WEB_VIEW(widget)) << control.name;
   }
@@ -117,6 +124,80 @@ TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
   EXPECT_EQ(platform.run(frmLaun), EXIT_SUCCESS);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.ended, 0) << "the close box closes the window; nothing else runs";
+}
+
+// Sets GTK's text resolution, as the desktop's text scaling does, and puts
+// the one before back.
+class TextResolution {
+ public:
+  explicit TextResolution(int dpi) {
+    g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &saved_, nullptr);
+    set(dpi);
+  }
+  TextResolution(const TextResolution&) = delete;
+  TextResolution& operator=(const TextResolution&) = delete;
+  ~TextResolution() { g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", saved_, nullptr); }
+
+  static void set(int dpi) {
+    g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", dpi * 1024, nullptr);
+  }
+
+ private:
+  int saved_ = 0;
+};
+
+// At a text resolution of 144 dpi the windows are half as large again, as
+// their captions are, and they follow the desktop when it changes.
+TEST_F(WindowsTest, WindowsFollowTheDesktopsTextResolution) {
+  install.write("nowVersion.txt", "1.05");
+  const TextResolution resolution(144);
+  // Laid out again, captions and all.
+  const auto launcherAt = [](int dpi) {
+    return [dpi] {
+      GtkWindow* const window = shownWindow(kLauncher);
+      const FormLayout& layout = frmLaunLayout();
+      return clientWidth(window) == twipsToPixels(layout.clientWidth, dpi) &&
+             std::ranges::all_of(layout.controls, [&](const ControlLayout& control) {
+               return placeOf(findWidget(window, control.name)) == toPixels(control.rect, dpi);
+             });
+    };
+  };
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    GtkWindow* const window = shownWindow(kLauncher);
+    expectMatchesLayout(window, frmLaunLayout(), 144);
+    EXPECT_EQ(clientWidth(window), 620);
+    EXPECT_EQ(clientHeight(window), 611);
+    const std::pair<std::string_view, PixelRect> places[] = {{"Image1", {12, 12, 588, 444}},
+                                                             {"cmdRun", {12, 480, 182, 50}},
+                                                             {"cmdManual", {216, 480, 182, 50}},
+                                                             {"cmdAbout", {420, 480, 182, 50}},
+                                                             {"cmdQuit", {12, 552, 590, 50}}};
+    for (const auto& [name, place] : places) {
+      EXPECT_EQ(placeOf(launcherControl(name)), place) << name;
+    }
+    EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.art().title.get()), 4.0)
+        << "the title picture fills Image1 smoothly";
+    TextResolution::set(96);
+  });
+  script.then("it follows the desktop to 96 dpi", launcherAt(96), [&] {
+    expectMatchesLayout(shownWindow(kLauncher), frmLaunLayout());
+    TextResolution::set(144);
+  });
+  script.then("and back to 144 dpi", launcherAt(144), [&] {
+    expectMatchesLayout(shownWindow(kLauncher), frmLaunLayout(), 144);
+    clickOn(launcherControl("cmdManual"));
+  });
+  script.then("the manual shows", shown(kManual), [&] {
+    GtkWindow* const manual = shownWindow(kManual);
+    expectMatchesLayout(manual, frmManualLayout(), 144);
+    EXPECT_EQ(clientWidth(manual), 1143);
+    EXPECT_EQ(clientHeight(manual), 810);
+    pressCloseBox(manual);
+  });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(frmLaun);
+  EXPECT_TRUE(script.finished());
 }
 
 TEST_F(WindowsTest, TabFollowsTheTabOrderAndEnterOrSpacePressTheFocusedButton) {

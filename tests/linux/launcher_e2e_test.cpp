@@ -65,6 +65,34 @@ TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuitByKeyboard) {
   EXPECT_EQ(launcher.shown().size(), 2U);
 }
 
+// At the desktop's text resolution (GDK_DPI_SCALE scales it as a desktop's
+// text scaling does) and on a screen of twice the density (GDK_SCALE): the
+// client area in the X server's pixels, and buttons where a click finds them.
+TEST_F(LauncherEndToEnd, FollowsTheTextResolutionAndTheScreensScale) {
+  struct Case {
+    std::string variable;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {"GDK_DPI_SCALE=1", 413, 407}, {"GDK_DPI_SCALE=1.5", 620, 611}, {"GDK_SCALE=2", 826, 814}};
+  install.write("nowVersion.txt", "1.05");
+  for (const Case& c : cases) {
+    const fs::path record = elsewhere.path() / (c.variable + ".txt");
+    LauncherProcess launcher(install.path(), elsewhere.path(), record, {c.variable});
+    const Shown window = launcher.waitShown("Velunara");
+    EXPECT_EQ(std::stoi(window.at("width")), c.width) << c.variable;
+    EXPECT_EQ(std::stoi(window.at("height")), c.height) << c.variable;
+    click(window, ControlId::cmdAbout);
+    const Shown about = launcher.waitShown("このゲームは");
+    focus(about);
+    press("Return");
+    launcher.waitHidden("このゲームは");
+    click(window, ControlId::cmdQuit);
+    EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << c.variable;
+  }
+}
+
 TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameAndTheLauncherEnds) {
   install.write("nowVersion.txt", "1.05");
   fs::create_directories(install.path() / "Game_VN1");
