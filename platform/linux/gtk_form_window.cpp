@@ -84,6 +84,9 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
     case ControlKind::Picture:
       control.widget = gtk_drawing_area_new();
       g_signal_connect(control.widget, "draw", G_CALLBACK(onDraw), this);
+      // Screen readers (through AT-SPI) find a named picture, not a blank
+      // drawing area.
+      atk_object_set_role(gtk_widget_get_accessible(control.widget), ATK_ROLE_IMAGE);
       break;
     case ControlKind::PushButton:
       control.widget = gtk_button_new_with_label(std::string(layout.caption).c_str());
@@ -104,6 +107,10 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
       control.browser = std::move(browser);
       break;
     }
+  }
+  if (!layout.accessibleName.empty()) {
+    atk_object_set_name(gtk_widget_get_accessible(control.widget),
+                        std::string(layout.accessibleName).c_str());
   }
   return control.widget;
 }

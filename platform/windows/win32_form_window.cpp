@@ -194,8 +194,11 @@ void FormWindow::onCreate() {
                                   window_, id, program(), nullptr);
         break;
       case ControlKind::Picture:
-        child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 0,
-                                  0, window_, id, program(), nullptr);
+        // Drawn by us, so its text shows nowhere: it is the name MSAA and UI
+        // Automation give screen readers.
+        child = ::CreateWindowExW(0, L"STATIC", widen(control->accessibleName).c_str(),
+                                  WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 0, 0, window_, id,
+                                  program(), nullptr);
         break;
       case ControlKind::Browser:
         browserHost_ = std::make_unique<BrowserHost>(

@@ -117,6 +117,10 @@ TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
     ASSERT_TRUE(platform.art().title);
     EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.art().title.get()), 4.0)
         << "the title picture fills Image1";
+    // What AT-SPI gives screen readers: a picture named after the game.
+    AtkObject* const picture = gtk_widget_get_accessible(launcherControl("Image1"));
+    EXPECT_STREQ(atk_object_get_name(picture), "Velunara");
+    EXPECT_EQ(atk_object_get_role(picture), ATK_ROLE_IMAGE);
     EXPECT_EQ(focusName(kLauncher), "cmdRun");
     EXPECT_EQ(platform.messageTitles.size(), 0U);
     pressCloseBox(window);

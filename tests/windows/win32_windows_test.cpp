@@ -5,6 +5,7 @@
 // clang-format off
 #include <exdispid.h>
 #include <mshtmhst.h>
+#include <oleacc.h>
 // clang-format on
 
 #include <algorithm>
@@ -159,6 +160,27 @@ double differenceFromTitle(HWND picture, const TitlePicture& title) {
   return total / (static_cast<double>(shown.size()) * 3 / 4);
 }
 
+// What MSAA tells a screen reader the window is called.
+std::wstring accessibleName(HWND window) {
+  IAccessible* accessible = nullptr;
+  // __uuidof: IID_IAccessible through oleacc's import library is a thunk,
+  // not the interface's GUID.
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible)))) {
+    return L"(no accessible object)";
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring text;
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) text = name;
+  ::SysFreeString(name);
+  accessible->Release();
+  return text;
+}
+
 TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
@@ -170,6 +192,8 @@ TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
     EXPECT_EQ(platform.art().title.size().cy, 240);
     EXPECT_LT(differenceFromTitle(launcherControl(ControlId::Image1), platform.art().title), 2.0)
         << "the title picture fills Image1";
+    EXPECT_EQ(accessibleName(launcherControl(ControlId::Image1)), L"Velunara")
+        << "what MSAA gives screen readers for the title picture";
     EXPECT_EQ(focused(), launcherControl(ControlId::cmdRun));
     // Tab order: Run, Manual, About, Quit, and round again.
     HWND control = launcherControl(ControlId::cmdRun);
