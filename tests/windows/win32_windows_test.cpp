@@ -86,18 +86,29 @@ void expectFrame(HWND window, const FormLayout& layout, int dpi) {
   const SIZE client = clientSize(window);
   EXPECT_EQ(client.cx, twipsToPixels(layout.clientWidth, dpi));
   EXPECT_EQ(client.cy, twipsToPixels(layout.clientHeight, dpi));
-  const auto icon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_BIG, 0));
-  if (layout.hasIcon) {
+  // The game's icon at the sizes the system shows at `dpi`: the big one in
+  // Alt+Tab and the taskbar, the small one in the caption.
+  struct Icon {
+    WPARAM which;
+    int metric;
+  };
+  for (const Icon& kind : {Icon{ICON_BIG, SM_CXICON}, Icon{ICON_SMALL, SM_CXSMICON}}) {
+    const auto icon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, kind.which, 0));
+    if (!layout.hasIcon) {
+      EXPECT_EQ(icon, nullptr);
+      continue;
+    }
     ICONINFO info{};
     ASSERT_TRUE(::GetIconInfo(icon, &info));
     BITMAP colour{};
     ::GetObjectW(info.hbmColor, sizeof colour, &colour);
-    EXPECT_EQ(colour.bmWidth, 64);
-    EXPECT_EQ(colour.bmHeight, 64);
+    const int size = ::GetSystemMetricsForDpi(kind.metric, static_cast<UINT>(dpi));
+    EXPECT_EQ(colour.bmWidth, size) << "icon " << kind.which << " at " << dpi << " dpi";
+    EXPECT_EQ(colour.bmHeight, size) << "icon " << kind.which << " at " << dpi << " dpi";
     ::DeleteObject(info.hbmColor);
     ::DeleteObject(info.hbmMask);
-  } else {
-    EXPECT_EQ(icon, nullptr);
+  }
+  if (!layout.hasIcon) {
     EXPECT_NE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0) << "no caption icon";
   }
 }
@@ -215,10 +226,38 @@ TEST_F(WindowsTest, LaysItselfOutAgainWhenTheDpiChanges) {
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     HWND const window = platform.mainWindow()->window();
-    RECT suggested{};
-    ::GetWindowRect(window, &suggested);
+    RECT before{};
+    ::GetWindowRect(window, &before);
+    // What the system does as the window is dragged onto a monitor of 144
+    // dpi: asks the size it will have there, then suggests a rectangle of
+    // that size where the window is going. The answer is the frame the
+    // system makes around the layout's client area at 144 dpi, so the
+    // window can take the rectangle as it is and does not flip back and
+    // forth across the monitors' edge.
+    SIZE at144{before.right - before.left, before.bottom - before.top};
+    ASSERT_TRUE(::SendMessageW(window, WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&at144)));
+    RECT frame{0, 0, 620, 611};
+    ::AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)),
+                               FALSE, static_cast<DWORD>(::GetWindowLongW(window, GWL_EXSTYLE)),
+                               144);
+    EXPECT_EQ(at144.cx, frame.right - frame.left);
+    EXPECT_EQ(at144.cy, frame.bottom - frame.top);
+    const RECT suggested{before.left + 200, before.top + 100, before.left + 200 + at144.cx,
+                         before.top + 100 + at144.cy};
     ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144),
                    reinterpret_cast<LPARAM>(&suggested));
+    // Where it is suggested. (Its size is the suggested one wherever the
+    // system draws the frame it predicts; Wine draws captions at its own
+    // DPI, and the window keeps its client area exact.)
+    RECT after{};
+    ::GetWindowRect(window, &after);
+    EXPECT_EQ(after.left, suggested.left);
+    EXPECT_EQ(after.top, suggested.top);
+    // And on the way back, the size it had.
+    SIZE at96 = at144;
+    ::SendMessageW(window, WM_GETDPISCALEDSIZE, 96, reinterpret_cast<LPARAM>(&at96));
+    EXPECT_EQ(at96.cx, before.right - before.left);
+    EXPECT_EQ(at96.cy, before.bottom - before.top);
     expectFrame(window, frmLaunLayout(), 144);
     expectLauncherControls(*platform.mainWindow(), 144);
     EXPECT_EQ(clientSize(window).cx, 620);
