@@ -302,22 +302,26 @@ TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
   for (int i = 0; i < 60000; ++i) digits += static_cast<char>('0' + i % 10);
   std::string marks = "e";
   for (int i = 0; i < 32000; ++i) marks += "\u0301";
-  for (const auto& [what, version] : {std::pair{"digits", digits}, std::pair{"marks", marks}}) {
-    install.write("nowVersion.txt", version);
+  struct Case {
+    std::string_view what;
+    const std::string& version;
+  };
+  for (const Case& c : {Case{"digits", digits}, Case{"marks", marks}}) {
+    install.write("nowVersion.txt", c.version);
     launcher.startUp();
-    ASSERT_EQ(launcher.module1().nowVersion, version) << what;
+    ASSERT_EQ(launcher.module1().nowVersion, c.version) << c.what;
     UserScript script;
     const gint64 asked = g_get_monotonic_time();
     script.then("About shows", shown("このゲームは"), [&] {
       const double seconds = static_cast<double>(g_get_monotonic_time() - asked) / G_USEC_PER_SEC;
-      EXPECT_LT(seconds, 5.0) << what << ": a box takes a fraction of a second";
+      EXPECT_LT(seconds, 5.0) << c.what << ": a box takes a fraction of a second";
       GtkWindow* const box = shownWindow("このゲームは");
       expectOnScreen(box);
-      EXPECT_TRUE(messageText(box).starts_with("Velunara\nただいまのバージョンは")) << what;
+      EXPECT_TRUE(messageText(box).starts_with("Velunara\nただいまのバージョンは")) << c.what;
       dismiss(box);
     });
     launcher.about();
-    EXPECT_TRUE(script.finished()) << what;
+    EXPECT_TRUE(script.finished()) << c.what;
   }
 }
 

@@ -370,23 +370,27 @@ TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
   for (int i = 0; i < 60000; ++i) digits += static_cast<char>('0' + i % 10);
   std::string marks = "e";
   for (int i = 0; i < 32000; ++i) marks += "\u0301";
-  for (const auto& [what, version] : {std::pair{"digits", digits}, std::pair{"marks", marks}}) {
-    install.write("nowVersion.txt", version);
+  struct Case {
+    std::string_view what;
+    const std::string& version;
+  };
+  for (const Case& c : {Case{"digits", digits}, Case{"marks", marks}}) {
+    install.write("nowVersion.txt", c.version);
     launcher.startUp();
-    ASSERT_EQ(launcher.module1().nowVersion, version) << what;
+    ASSERT_EQ(launcher.module1().nowVersion, c.version) << c.what;
     UserScript script;
     const ULONGLONG asked = ::GetTickCount64();
     script.then("About shows", shown(kAbout), [&] {
       EXPECT_LT(::GetTickCount64() - asked, 5000U)
-          << what << ": a box takes a fraction of a second";
+          << c.what << ": a box takes a fraction of a second";
       HWND const box = shownWindow(kAbout);
       expectOnScreen(box);
-      EXPECT_TRUE(messageText(box).starts_with(L"Velunara\r\nただいまのバージョンは")) << what;
+      EXPECT_TRUE(messageText(box).starts_with(L"Velunara\r\nただいまのバージョンは")) << c.what;
       bringToFront(box);
       pressKey(VK_RETURN);
     });
     launcher.about();
-    EXPECT_TRUE(script.finished()) << what;
+    EXPECT_TRUE(script.finished()) << c.what;
   }
 }
 
