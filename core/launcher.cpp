@@ -66,8 +66,9 @@ void Launcher::startGame() {
   if (!started.processId && started.declined) return;
   if (!started.processId) {
     // The launcher stays open, so the player can read why and try again.
-    platform_.showMessage(concat({kGameNotStarted, kLineEnd, path, kLineEnd, started.failure}),
-                          MessageStyle::Stop, std::string(kErrorTitle));
+    platform_.showMessage(
+        concat({kGameNotStarted, kLineEnd, platform_.systemPath(path), kLineEnd, started.failure}),
+        MessageStyle::Stop, std::string(kErrorTitle));
     return;
   }
   platform_.endProgram();

@@ -64,6 +64,10 @@ class PlatformServices {
   virtual void showMessage(const std::string& text, MessageStyle style,
                            const std::string& title) = 0;
 
+  // `path` as the system itself writes it, for a message to show the
+  // player: on Windows unchanged, elsewhere with the system's separators.
+  virtual std::string systemPath(const std::string& path) = 0;
+
   // Starts the program at `path` as a new process with no arguments, in the
   // launcher's working directory and environment, and does not wait for it
   // to end. It returns once the program is under way, or has failed.

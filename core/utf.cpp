@@ -114,4 +114,23 @@ std::u16string utf8ToUtf16(std::string_view text) {
   return out;
 }
 
+std::u32string utf8ToUtf32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    out += decodeUtf8(text, pos).value_or(kReplacement);
+  }
+  return out;
+}
+
+std::string utf32ToUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char32_t code : text) {
+    const bool character = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    appendUtf8(out, character ? code : kReplacement);
+  }
+  return out;
+}
+
 }  // namespace velunara

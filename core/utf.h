@@ -21,4 +21,10 @@ inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 // Malformed UTF-8 becomes U+FFFD.
 [[nodiscard]] std::u16string utf8ToUtf16(std::string_view text);
 
+// One character a unit, for rules that count characters. Malformed UTF-8
+// becomes U+FFFD; code points that are no characters (surrogates, values
+// past U+10FFFF) become U+FFFD on the way back.
+[[nodiscard]] std::u32string utf8ToUtf32(std::string_view text);
+[[nodiscard]] std::string utf32ToUtf8(std::u32string_view text);
+
 }  // namespace velunara

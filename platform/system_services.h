@@ -24,6 +24,7 @@ class SystemServices : public PlatformServices {
   std::string executableFolder() override;
   std::string findPlainFile(const std::string& path) override;
   std::optional<std::string> readFirstItem(const std::string& path) override;
+  std::string systemPath(const std::string& path) override;
   ProcessStart startProcess(const std::string& path, ShowState show) override;
   DesktopHandover openWithDesktop(const std::string& location) override;
   void endProgram() override;

@@ -10,8 +10,8 @@ namespace {
 // clang-format off
 // Places and sizes in twips from the client area's top-left corner.
 constexpr std::array kFrmLaunControls{
-    //            id                  name         kind                      caption       left  top   width height  tab
-    ControlLayout{ControlId::Image1,    "Image1",    ControlKind::Picture,    "",           {120,  120,  5880, 4440}, {}},
+    //            id                  name         kind                      caption       left  top   width height  tab  accessible name
+    ControlLayout{ControlId::Image1,    "Image1",    ControlKind::Picture,    "",           {120,  120,  5880, 4440}, {}, "Velunara"},
     ControlLayout{ControlId::cmdRun,    "cmdRun",    ControlKind::PushButton, "ゲーム開始", {120,  4800, 1815, 495},  0},
     ControlLayout{ControlId::cmdManual, "cmdManual", ControlKind::PushButton, "マニュアル", {2160, 4800, 1815, 495},  1},
     ControlLayout{ControlId::cmdAbout,  "cmdAbout",  ControlKind::PushButton, "このゲーム", {4200, 4800, 1815, 495},  2},

@@ -58,6 +58,9 @@ struct ControlLayout {
   std::string_view caption;     // "" when the control shows none
   TwipRect rect;                // from the client area's top-left corner
   std::optional<int> tabIndex;  // empty when the control takes no focus
+  // What screen readers call a control that shows no caption; "" for one
+  // they name by its caption or its content.
+  std::string_view accessibleName = {};
 };
 
 struct FormLayout {

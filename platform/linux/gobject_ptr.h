@@ -36,6 +36,24 @@ class GObjectPtr {
   T* object_ = nullptr;
 };
 
+// A handler connected to a signal of an object that may outlive whoever
+// connected it: holds the object and disconnects the handler when destroyed.
+class ScopedSignalHandler {
+ public:
+  ScopedSignalHandler(gpointer instance, const char* signal, GCallback handler, gpointer data)
+      : instance_(g_object_ref(instance)), id_(g_signal_connect(instance, signal, handler, data)) {}
+  ScopedSignalHandler(const ScopedSignalHandler&) = delete;
+  ScopedSignalHandler& operator=(const ScopedSignalHandler&) = delete;
+  ~ScopedSignalHandler() {
+    g_signal_handler_disconnect(instance_, id_);
+    g_object_unref(instance_);
+  }
+
+ private:
+  gpointer instance_;
+  gulong id_;
+};
+
 struct GFreeDeleter {
   void operator()(void* memory) const { g_free(memory); }
 };

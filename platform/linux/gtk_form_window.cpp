@@ -1,6 +1,7 @@
 #include "linux/gtk_form_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace velunara {
@@ -9,9 +10,15 @@ namespace {
 
 constexpr const char* kControlId = "velunara-control-id";
 
-// GTK logical pixels are pixels at 96 dpi; GTK's own scale factor takes care
-// of high-density screens.
-PixelRect logicalPixels(const TwipRect& rect) { return toPixels(rect, kStandardDpi); }
+// The resolution GTK draws text at, in whole dots per inch: the desktop's
+// (Xft.dpi, its text scaling) times GDK_DPI_SCALE, or the standard 96 where
+// none is set. Twips turn into GTK's logical pixels at it, so the captions
+// keep their size within the buttons; GTK's own scale factor (GDK_SCALE)
+// takes care of high-density screens on top.
+int textDpi(GdkScreen* screen) {
+  const double resolution = gdk_screen_get_resolution(screen);
+  return resolution > 0 ? static_cast<int>(std::lround(resolution)) : kStandardDpi;
+}
 
 // The theme's least button height is larger than the layout's 33 pixels;
 // the layout's size wins, and the caption still fits.
@@ -27,7 +34,11 @@ GtkCssProvider* buttonStyle() {
 }  // namespace
 
 FormWindow::FormWindow(Form& form, const Art& art, BrowserContext& browsers)
-    : form_(form), art_(art), browsers_(browsers), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+    : form_(form),
+      art_(art),
+      browsers_(browsers),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      client_(gtk_fixed_new()) {
   const FormLayout& layout = form.layout();
   GtkWindow* const window = GTK_WINDOW(window_);
   gtk_widget_set_name(window_, std::string(layout.name).c_str());
@@ -37,20 +48,30 @@ FormWindow::FormWindow(Form& form, const Art& art, BrowserContext& browsers)
   g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
 
-  GtkWidget* const client = gtk_fixed_new();
-  gtk_widget_set_size_request(client, twipsToPixels(layout.clientWidth, kStandardDpi),
-                              twipsToPixels(layout.clientHeight, kStandardDpi));
-  gtk_container_add(GTK_CONTAINER(window_), client);
-
+  gtk_container_add(GTK_CONTAINER(window_), client_);
   for (const ControlLayout& control : layout.controls) {
-    const PixelRect place = logicalPixels(control.rect);
     GtkWidget* const widget = createControl(control);
     gtk_widget_set_name(widget, std::string(control.name).c_str());
-    gtk_widget_set_size_request(widget, place.width, place.height);
-    gtk_fixed_put(GTK_FIXED(client), widget, place.x, place.y);
+    gtk_fixed_put(GTK_FIXED(client_), widget, 0, 0);
   }
-  setFocusChain(GTK_CONTAINER(client));
-  gtk_widget_show_all(client);
+  setFocusChain(GTK_CONTAINER(client_));
+  GdkScreen* const screen = gtk_widget_get_screen(window_);
+  layOut(textDpi(screen));
+  // The desktop's text scaling may change while the window is open.
+  followingResolution_.emplace(screen, "notify::resolution", G_CALLBACK(onResolutionChanged), this);
+  gtk_widget_show_all(client_);
+}
+
+void FormWindow::layOut(int dpi) {
+  dpi_ = dpi;
+  const FormLayout& layout = form_.layout();
+  gtk_widget_set_size_request(client_, twipsToPixels(layout.clientWidth, dpi),
+                              twipsToPixels(layout.clientHeight, dpi));
+  for (const Control& control : controls_) {
+    const PixelRect place = toPixels(control.layout->rect, dpi);
+    gtk_widget_set_size_request(control.widget, place.width, place.height);
+    gtk_fixed_move(GTK_FIXED(client_), control.widget, place.x, place.y);
+  }
 }
 
 FormWindow::~FormWindow() {
@@ -63,6 +84,9 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
     case ControlKind::Picture:
       control.widget = gtk_drawing_area_new();
       g_signal_connect(control.widget, "draw", G_CALLBACK(onDraw), this);
+      // Screen readers (through AT-SPI) find a named picture, not a blank
+      // drawing area.
+      atk_object_set_role(gtk_widget_get_accessible(control.widget), ATK_ROLE_IMAGE);
       break;
     case ControlKind::PushButton:
       control.widget = gtk_button_new_with_label(std::string(layout.caption).c_str());
@@ -83,6 +107,10 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
       control.browser = std::move(browser);
       break;
     }
+  }
+  if (!layout.accessibleName.empty()) {
+    atk_object_set_name(gtk_widget_get_accessible(control.widget),
+                        std::string(layout.accessibleName).c_str());
   }
   return control.widget;
 }
@@ -147,6 +175,11 @@ void FormWindow::onDestroy(GtkWidget* /*window*/, gpointer self) {
   auto* const form = static_cast<FormWindow*>(self);
   form->window_ = nullptr;
   if (form->closing_ != nullptr) g_main_loop_quit(form->closing_);
+}
+
+void FormWindow::onResolutionChanged(GdkScreen* screen, GParamSpec* /*property*/, gpointer self) {
+  auto* const form = static_cast<FormWindow*>(self);
+  if (form->isOpen() && textDpi(screen) != form->dpi_) form->layOut(textDpi(screen));
 }
 
 void FormWindow::onClicked(GtkButton* button, gpointer self) {

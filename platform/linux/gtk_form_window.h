@@ -1,10 +1,12 @@
 #pragma once
 // One form's window on GTK 3: a fixed-size toplevel whose client area is a
-// GtkFixed holding the controls at the places the form's layout gives.
+// GtkFixed holding the controls at the places the form's layout gives, at
+// the screen's text resolution.
 
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "forms.h"
@@ -39,6 +41,8 @@ class FormWindow final : public FormControls {
   [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
   [[nodiscard]] GtkWidget* control(ControlId id) const;
   [[nodiscard]] bool isOpen() const { return window_ != nullptr; }
+  // The resolution the window is laid out at, in dots per inch.
+  [[nodiscard]] int dpi() const { return dpi_; }
 
  private:
   struct Control {
@@ -49,18 +53,24 @@ class FormWindow final : public FormControls {
 
   GtkWidget* createControl(const ControlLayout& layout);
   void setFocusChain(GtkContainer* client);
+  // Sizes the client area and places and sizes the controls for `dpi`.
+  void layOut(int dpi);
 
   static void onRealize(GtkWidget* window, gpointer self);
   static void onDestroy(GtkWidget* window, gpointer self);
   static void onClicked(GtkButton* button, gpointer self);
   static gboolean onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self);
+  static void onResolutionChanged(GdkScreen* screen, GParamSpec* property, gpointer self);
 
   Form& form_;
   const Art& art_;
   BrowserContext& browsers_;
   GtkWidget* window_;
+  GtkWidget* client_;
+  int dpi_ = kStandardDpi;
   GMainLoop* closing_ = nullptr;  // the loop waitUntilClosed runs, if any
   std::vector<Control> controls_;
+  std::optional<ScopedSignalHandler> followingResolution_;
 };
 
 }  // namespace velunara

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "linux/linux_path.h"
+#include "message_text.h"
 
 // Generated from art.gresource.xml by the build.
 extern "C" void velunara_art_register_resource();
@@ -57,7 +58,7 @@ void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
                                            : nullptr;
   GtkWidget* const dialog =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, stop ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
-                             GTK_BUTTONS_OK, "%s", linesForGtk(text).c_str());
+                             GTK_BUTTONS_OK, "%s", linesForGtk(messageBoxText(text)).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   // GTK 3 message dialogs no longer show their kind's icon by themselves.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS

@@ -86,6 +86,8 @@ std::string SystemServices::findPlainFile(const std::string& path) {
   return std::string(name);
 }
 
+std::string SystemServices::systemPath(const std::string& path) { return linuxPath(path); }
+
 std::optional<std::string> SystemServices::readFirstItem(const std::string& path) {
   const ScopedFd file(::open(linuxPath(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return std::nullopt;

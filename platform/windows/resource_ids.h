@@ -3,4 +3,4 @@
 // loads them. Plain macros: the resource compiler reads this file too.
 
 #define VELUNARA_ICON 1           // the game's icon: the executable's first icon
-#define VELUNARA_TITLE_PICTURE 2  // the title picture, a JPEG (RCDATA)
+#define VELUNARA_TITLE_PICTURE 2  // the title picture, a bitmap (RT_BITMAP)

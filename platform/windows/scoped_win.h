@@ -66,10 +66,12 @@ class ScopedIcon {
   explicit ScopedIcon(HICON icon = nullptr) : icon_(icon) {}
   ScopedIcon(const ScopedIcon&) = delete;
   ScopedIcon& operator=(const ScopedIcon&) = delete;
-  ~ScopedIcon() {
-    if (icon_ != nullptr) ::DestroyIcon(icon_);
-  }
+  ~ScopedIcon() { reset(); }
   [[nodiscard]] HICON get() const { return icon_; }
+  void reset(HICON icon = nullptr) {
+    if (icon_ != nullptr) ::DestroyIcon(icon_);
+    icon_ = icon;
+  }
 
  private:
   HICON icon_;

@@ -64,6 +64,9 @@ std::string SystemServices::findPlainFile(const std::string& path) {
   return path.substr(path.find_last_of("\\/") + 1);
 }
 
+// The core's paths are already in Windows form.
+std::string SystemServices::systemPath(const std::string& path) { return path; }
+
 std::optional<std::string> SystemServices::readFirstItem(const std::string& path) {
   const ScopedHandle file(::CreateFileW(
       widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "windows/resource_ids.h"
+#include "windows/system_library.h"
 #include "windows/wide.h"
 
 namespace velunara {
@@ -44,11 +45,24 @@ RECT rectOf(const PixelRect& place) {
   return {place.x, place.y, place.x + place.width, place.y + place.height};
 }
 
-}  // namespace
+// The game's icon at `size` x `size` pixels: the frame of that size, else a
+// larger one scaled down, which looks better than a smaller one scaled up.
+// Common controls 6 has the call for that; the plain loader is the fallback.
+HICON gameIcon(int size) {
+  using LoadIconWithScaleDownFunction = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+  static LoadIconWithScaleDownFunction loadScaledDown = nullptr;
+  static const bool found =
+      findFunction(::GetModuleHandleW(L"comctl32.dll"), loadScaledDown, "LoadIconWithScaleDown");
+  HICON icon = nullptr;
+  if (found &&
+      SUCCEEDED(loadScaledDown(program(), MAKEINTRESOURCEW(VELUNARA_ICON), size, size, &icon))) {
+    return icon;
+  }
+  return static_cast<HICON>(::LoadImageW(program(), MAKEINTRESOURCEW(VELUNARA_ICON), IMAGE_ICON,
+                                         size, size, LR_DEFAULTCOLOR));
+}
 
-Art::Art()
-    : icon(static_cast<HICON>(::LoadImageW(program(), MAKEINTRESOURCEW(VELUNARA_ICON), IMAGE_ICON,
-                                           64, 64, LR_DEFAULTCOLOR))) {}
+}  // namespace
 
 FormWindow::FormWindow(Form& form, const Art& art, HWND owner, const CLSID& browserClass)
     : form_(form), art_(art), owner_(owner), browserClass_(browserClass) {
@@ -153,6 +167,9 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       onActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
+    case WM_GETDPISCALEDSIZE:
+      onGetDpiScaledSize(static_cast<UINT>(wParam), *reinterpret_cast<SIZE*>(lParam));
+      return TRUE;
     case WM_DPICHANGED:
       onDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
@@ -173,9 +190,6 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void FormWindow::onCreate() {
   const FormLayout& layout = form_.layout();
   dpi_ = ::GetDpiForWindow(window_);
-  if (layout.hasIcon) {
-    ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(art_.icon.get()));
-  }
   // Windows tabs through controls in the order they were made: the
   // tab-order ones first, in that order, then the rest.
   std::vector<const ControlLayout*> order;
@@ -194,8 +208,11 @@ void FormWindow::onCreate() {
                                   window_, id, program(), nullptr);
         break;
       case ControlKind::Picture:
-        child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 0,
-                                  0, window_, id, program(), nullptr);
+        // Drawn by us, so its text shows nowhere: it is the name MSAA and UI
+        // Automation give screen readers.
+        child = ::CreateWindowExW(0, L"STATIC", widen(control->accessibleName).c_str(),
+                                  WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 0, 0, window_, id,
+                                  program(), nullptr);
         break;
       case ControlKind::Browser:
         browserHost_ = std::make_unique<BrowserHost>(
@@ -210,17 +227,27 @@ void FormWindow::onCreate() {
   layOut(dpi_);
 }
 
-void FormWindow::layOut(UINT dpi, const POINT* origin) {
-  dpi_ = dpi;
+SIZE FormWindow::frameSize(UINT dpi) const {
   const FormLayout& layout = form_.layout();
   const int dpiValue = static_cast<int>(dpi);
   RECT frame{0, 0, twipsToPixels(layout.clientWidth, dpiValue),
              twipsToPixels(layout.clientHeight, dpiValue)};
-  const SIZE client{frame.right, frame.bottom};
   ::AdjustWindowRectExForDpi(&frame, kStyle, FALSE, extendedStyle(layout), dpi);
-  SIZE outer{frame.right - frame.left, frame.bottom - frame.top};
-  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (origin != nullptr ? 0 : SWP_NOMOVE);
-  const POINT at = origin != nullptr ? *origin : POINT{};
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+void FormWindow::layOut(UINT dpi, const RECT* suggested) {
+  dpi_ = dpi;
+  const FormLayout& layout = form_.layout();
+  const int dpiValue = static_cast<int>(dpi);
+  const SIZE client{twipsToPixels(layout.clientWidth, dpiValue),
+                    twipsToPixels(layout.clientHeight, dpiValue)};
+  // The suggested rectangle has the size onGetDpiScaledSize gave the system.
+  SIZE outer = suggested != nullptr
+                   ? SIZE{suggested->right - suggested->left, suggested->bottom - suggested->top}
+                   : frameSize(dpi);
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (suggested != nullptr ? 0 : SWP_NOMOVE);
+  const POINT at = suggested != nullptr ? POINT{suggested->left, suggested->top} : POINT{};
   ::SetWindowPos(window_, nullptr, at.x, at.y, outer.cx, outer.cy, flags);
   // The frame the system draws can differ from its prediction (a caption
   // drawn at another DPI, a theme's border): make the client area come out
@@ -248,6 +275,18 @@ void FormWindow::layOut(UINT dpi, const POINT* origin) {
     }
   }
   font_.reset(font);  // the old font only now, once no control uses it
+  setIcons(dpi);
+}
+
+void FormWindow::setIcons(UINT dpi) {
+  if (!form_.layout().hasIcon) return;
+  HICON const bigIcon = gameIcon(::GetSystemMetricsForDpi(SM_CXICON, dpi));
+  HICON const smallIcon = gameIcon(::GetSystemMetricsForDpi(SM_CXSMICON, dpi));
+  ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  ::SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+  // The old icons only now, once the window no longer shows them.
+  bigIcon_.reset(bigIcon);
+  smallIcon_.reset(smallIcon);
 }
 
 void FormWindow::focusFirst() {
@@ -306,10 +345,12 @@ void FormWindow::onActivate(bool active) {
   }
 }
 
-void FormWindow::onDpiChanged(UINT dpi, const RECT& suggested) {
-  const POINT origin{suggested.left, suggested.top};
-  layOut(dpi, &origin);
-}
+// Asked before the window moves to a monitor of another DPI: the size its
+// layout has there, so the rectangle the system then suggests fits it
+// exactly and the window does not flip back as it crosses the edge.
+void FormWindow::onGetDpiScaledSize(UINT dpi, SIZE& size) const { size = frameSize(dpi); }
+
+void FormWindow::onDpiChanged(UINT dpi, const RECT& suggested) { layOut(dpi, &suggested); }
 
 void FormWindow::onClose() {
   enableOwner();

@@ -14,11 +14,10 @@
 
 namespace velunara {
 
-// The pictures built into the launcher.
+// The pictures built into the launcher that every window shares; the icon
+// each window loads at the sizes its DPI asks for.
 struct Art {
-  Art();               // loads them from the resources
   TitlePicture title;  // drawn by every picture control
-  ScopedIcon icon;     // the big icon of forms that have one
 };
 
 class FormWindow final : public FormControls {
@@ -67,6 +66,7 @@ class FormWindow final : public FormControls {
   void onCommand(int id, int code);
   void onDrawItem(const DRAWITEMSTRUCT& item);
   void onActivate(bool active);
+  void onGetDpiScaledSize(UINT dpi, SIZE& size) const;
   void onDpiChanged(UINT dpi, const RECT& suggested);
   void onClose();
   void onDestroy();
@@ -75,9 +75,14 @@ class FormWindow final : public FormControls {
   // perhaps the browser control's own, has returned.
   static constexpr UINT kDestroyLater = WM_APP;
 
+  // The window's size, frame and all, for its layout at `dpi`.
+  [[nodiscard]] SIZE frameSize(UINT dpi) const;
   // Sizes the window and places and scales its controls for `dpi`; the
-  // window's top-left corner goes to `origin` when given.
-  void layOut(UINT dpi, const POINT* origin = nullptr);
+  // window takes the `suggested` rectangle when given.
+  void layOut(UINT dpi, const RECT* suggested = nullptr);
+  // Gives a form with an icon the game's icon at the sizes the system shows
+  // at `dpi`.
+  void setIcons(UINT dpi);
   // Gives the focus to the first control in tab order.
   void focusFirst();
   void enableOwner();
@@ -91,6 +96,8 @@ class FormWindow final : public FormControls {
   bool ownerDisabled_ = false;
   HWND lastFocus_ = nullptr;  // restored when the window is activated again
   ScopedGdiObject<HFONT> font_;
+  ScopedIcon bigIcon_;    // Alt+Tab and the taskbar
+  ScopedIcon smallIcon_;  // the caption
   std::vector<Control> controls_;
   std::unique_ptr<BrowserHost> browserHost_;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "message_text.h"
 #include "windows/wide.h"
 
 namespace velunara {
@@ -20,7 +21,8 @@ void Win32Platform::showMessage(const std::string& text, MessageStyle style,
   // Disabling the owner takes the focus away first.
   if (over != nullptr) over->rememberFocus();
   // The style values are the message box's own icon flags.
-  ::MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), MB_OK | static_cast<UINT>(style));
+  ::MessageBoxW(owner, widen(messageBoxText(text)).c_str(), widen(title).c_str(),
+                MB_OK | static_cast<UINT>(style));
 }
 
 void Win32Platform::showModal(Form& form) {

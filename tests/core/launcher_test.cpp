@@ -121,9 +121,12 @@ TEST(StartGame, StartsTheGameMinimizedThenEndsTheLauncher) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
+// The box names the game's path as the system writes it; the system is
+// still handed the path in the core's own form.
 TEST(StartGame, GameThatCannotStartIsReportedAndTheLauncherStays) {
   RecordingPlatform platform;
   platform.startAnswer = {std::nullopt, "The system cannot find the path specified"};
+  platform.systemPaths[kGamePath] = "/games/velunara/Game_VN1/RPG_RT.exe";
   Launcher launcher(platform);
   launcher.startUp();
   platform.calls.clear();
@@ -134,7 +137,8 @@ TEST(StartGame, GameThatCannotStartIsReportedAndTheLauncherStays) {
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"startProcess " + kGamePath + " 2", "showMessage"}));
   const Message expected{
-      "ゲームを起動できません！\r\n" + kGamePath + "\r\nThe system cannot find the path specified",
+      "ゲームを起動できません！\r\n/games/velunara/Game_VN1/RPG_RT.exe\r\nThe system cannot find "
+      "the path specified",
       MessageStyle::Stop, "ダメっすよ！"};
   EXPECT_EQ(platform.messages, std::vector<Message>{expected});
 }

@@ -10,6 +10,8 @@ TEST(Utf, RoundTripsTextFromEveryPlane) {
   EXPECT_TRUE(isValidUtf8(text));
   EXPECT_EQ(utf8ToUtf16(text), u"Velunara ゲーム 表 한 🎮 é");
   EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(text)), text);
+  EXPECT_EQ(utf8ToUtf32(text), U"Velunara ゲーム 表 한 🎮 é");
+  EXPECT_EQ(utf32ToUtf8(utf8ToUtf32(text)), text);
 }
 
 TEST(Utf, ReplacesWhatIsMalformed) {
@@ -25,8 +27,11 @@ TEST(Utf, ReplacesWhatIsMalformed) {
     EXPECT_FALSE(isValidUtf8(bytes));
     EXPECT_EQ(toValidUtf8(bytes), expected);
     EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(bytes)), expected);
+    EXPECT_EQ(utf32ToUtf8(utf8ToUtf32(bytes)), expected);
   }
   EXPECT_EQ(utf16ToUtf8(u"a\xD800z\xDC00"), "a\uFFFDz\uFFFD");  // unpaired surrogates
+  const std::u32string noCharacters{U'a', char32_t{0xD800}, U'z', char32_t{0x110000}};
+  EXPECT_EQ(utf32ToUtf8(noCharacters), "a\uFFFDz\uFFFD");
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 // it appends one line to the file named by VELUNARA_PROBE_RECORD, so a test
 // can see what the player sees while driving the launcher only through X:
 //   event=shown\ttitle=<t>\tkind=<window|message>\txid=<id>\tx=<left>\ty=<top>
+//     \twidth=<w>\theight=<h>\tscale=<GDK's scale>\tdpi=<text resolution>
 //     \tfocus=<widget>[\ttext=<message, LF as \n>\ticon=<name>\tbuttons=<labels>]
+//   (places and sizes in the X server's pixels: GTK's times its scale)
 //   event=hidden\ttitle=<t>              (once the X server has unmapped it)
 //   event=loaded\turi=<address>          (a web view in it has finished a load)
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -33,14 +36,20 @@ std::string escaped(const char* text) {
 
 std::string describe(GtkWindow* window) {
   GdkWindow* const frame = gtk_widget_get_window(GTK_WIDGET(window));
+  const int scale = gdk_window_get_scale_factor(frame);
   int left = 0;
   int top = 0;
   gdk_window_get_origin(frame, &left, &top);
+  const double resolution = gdk_screen_get_resolution(gtk_widget_get_screen(GTK_WIDGET(window)));
   GtkWidget* const focus = gtk_window_get_focus(window);
   std::string line = "event=shown\ttitle=" + escaped(gtk_window_get_title(window));
   line += GTK_IS_MESSAGE_DIALOG(window) ? "\tkind=message" : "\tkind=window";
   line += "\txid=" + std::to_string(GDK_WINDOW_XID(frame));
-  line += "\tx=" + std::to_string(left) + "\ty=" + std::to_string(top);
+  line += "\tx=" + std::to_string(left * scale) + "\ty=" + std::to_string(top * scale);
+  line += "\twidth=" + std::to_string(gdk_window_get_width(frame) * scale);
+  line += "\theight=" + std::to_string(gdk_window_get_height(frame) * scale);
+  line += "\tscale=" + std::to_string(scale);
+  line += "\tdpi=" + std::to_string(resolution > 0 ? std::lround(resolution) : 96L);
   line += "\tfocus=" + std::string(focus != nullptr ? gtk_widget_get_name(focus) : "");
   if (GTK_IS_MESSAGE_DIALOG(window)) {
     line += "\ttext=" + escaped(velunara::testing::messageText(window).c_str());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+
 #include "desktop_user.h"
 #include "gtk_windows_fixture.h"
 #include "message_dialog.h"
@@ -47,13 +49,13 @@ PixelRect placeOf(GtkWidget* widget) {
 
 constexpr long kMoveAndClose = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
 
-// Size, border, icon and controls of a window against its layout.
-void expectMatchesLayout(GtkWindow* window, const FormLayout& layout) {
+// Size, border, icon and controls of a window against its layout at `dpi`.
+void expectMatchesLayout(GtkWindow* window, const FormLayout& layout, int dpi = kStandardDpi) {
   EXPECT_EQ(gtk_window_get_title(window), layout.caption);
   EXPECT_FALSE(gtk_window_get_resizable(window));
   EXPECT_EQ(testing::offeredFunctions(window), kMoveAndClose) << "no minimize, maximize or resize";
-  EXPECT_EQ(clientWidth(window), twipsToPixels(layout.clientWidth, kStandardDpi));
-  EXPECT_EQ(clientHeight(window), twipsToPixels(layout.clientHeight, kStandardDpi));
+  EXPECT_EQ(clientWidth(window), twipsToPixels(layout.clientWidth, dpi));
+  EXPECT_EQ(clientHeight(window), twipsToPixels(layout.clientHeight, dpi));
   GdkPixbuf* const icon = gtk_window_get_icon(window);
   if (layout.hasIcon) {
     ASSERT_NE(icon, nullptr);
@@ -66,9 +68,14 @@ void expectMatchesLayout(GtkWindow* window, const FormLayout& layout) {
   for (const ControlLayout& control : layout.controls) {
     GtkWidget* const widget = findWidget(window, control.name);
     ASSERT_NE(widget, nullptr) << control.name;
-    EXPECT_EQ(placeOf(widget), toPixels(control.rect, kStandardDpi)) << control.name;
+    EXPECT_EQ(placeOf(widget), toPixels(control.rect, dpi)) << control.name;
     if (control.kind == ControlKind::PushButton) {
       EXPECT_EQ(gtk_button_get_label(GTK_BUTTON(widget)), control.caption);
+      // The whole caption shows: none of it is cut off.
+      GtkWidget* const label = gtk_bin_get_child(GTK_BIN(widget));
+      int natural = 0;
+      gtk_widget_get_preferred_width(label, nullptr, &natural);
+      EXPECT_GE(gtk_widget_get_allocated_width(label), natural) << control.name;
     }
     EXPECT_EQ(control.kind == ControlKind::Browser, WEBKIT_IS_WEB_VIEW(widget)) << control.name;
   }
@@ -110,6 +117,10 @@ TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
     ASSERT_TRUE(platform.art().title);
     EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.art().title.get()), 4.0)
         << "the title picture fills Image1";
+    // What AT-SPI gives screen readers: a picture named after the game.
+    AtkObject* const picture = gtk_widget_get_accessible(launcherControl("Image1"));
+    EXPECT_STREQ(atk_object_get_name(picture), "Velunara");
+    EXPECT_EQ(atk_object_get_role(picture), ATK_ROLE_IMAGE);
     EXPECT_EQ(focusName(kLauncher), "cmdRun");
     EXPECT_EQ(platform.messageTitles.size(), 0U);
     pressCloseBox(window);
@@ -117,6 +128,80 @@ TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
   EXPECT_EQ(platform.run(frmLaun), EXIT_SUCCESS);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.ended, 0) << "the close box closes the window; nothing else runs";
+}
+
+// Sets GTK's text resolution, as the desktop's text scaling does, and puts
+// the one before back.
+class TextResolution {
+ public:
+  explicit TextResolution(int dpi) {
+    g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &saved_, nullptr);
+    set(dpi);
+  }
+  TextResolution(const TextResolution&) = delete;
+  TextResolution& operator=(const TextResolution&) = delete;
+  ~TextResolution() { g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", saved_, nullptr); }
+
+  static void set(int dpi) {
+    g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", dpi * 1024, nullptr);
+  }
+
+ private:
+  int saved_ = 0;
+};
+
+// At a text resolution of 144 dpi the windows are half as large again, as
+// their captions are, and they follow the desktop when it changes.
+TEST_F(WindowsTest, WindowsFollowTheDesktopsTextResolution) {
+  install.write("nowVersion.txt", "1.05");
+  const TextResolution resolution(144);
+  // Laid out again, captions and all.
+  const auto launcherAt = [](int dpi) {
+    return [dpi] {
+      GtkWindow* const window = shownWindow(kLauncher);
+      const FormLayout& layout = frmLaunLayout();
+      return clientWidth(window) == twipsToPixels(layout.clientWidth, dpi) &&
+             std::ranges::all_of(layout.controls, [&](const ControlLayout& control) {
+               return placeOf(findWidget(window, control.name)) == toPixels(control.rect, dpi);
+             });
+    };
+  };
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    GtkWindow* const window = shownWindow(kLauncher);
+    expectMatchesLayout(window, frmLaunLayout(), 144);
+    EXPECT_EQ(clientWidth(window), 620);
+    EXPECT_EQ(clientHeight(window), 611);
+    const std::pair<std::string_view, PixelRect> places[] = {{"Image1", {12, 12, 588, 444}},
+                                                             {"cmdRun", {12, 480, 182, 50}},
+                                                             {"cmdManual", {216, 480, 182, 50}},
+                                                             {"cmdAbout", {420, 480, 182, 50}},
+                                                             {"cmdQuit", {12, 552, 590, 50}}};
+    for (const auto& [name, place] : places) {
+      EXPECT_EQ(placeOf(launcherControl(name)), place) << name;
+    }
+    EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.art().title.get()), 4.0)
+        << "the title picture fills Image1 smoothly";
+    TextResolution::set(96);
+  });
+  script.then("it follows the desktop to 96 dpi", launcherAt(96), [&] {
+    expectMatchesLayout(shownWindow(kLauncher), frmLaunLayout());
+    TextResolution::set(144);
+  });
+  script.then("and back to 144 dpi", launcherAt(144), [&] {
+    expectMatchesLayout(shownWindow(kLauncher), frmLaunLayout(), 144);
+    clickOn(launcherControl("cmdManual"));
+  });
+  script.then("the manual shows", shown(kManual), [&] {
+    GtkWindow* const manual = shownWindow(kManual);
+    expectMatchesLayout(manual, frmManualLayout(), 144);
+    EXPECT_EQ(clientWidth(manual), 1143);
+    EXPECT_EQ(clientHeight(manual), 810);
+    pressCloseBox(manual);
+  });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(frmLaun);
+  EXPECT_TRUE(script.finished());
 }
 
 TEST_F(WindowsTest, TabFollowsTheTabOrderAndEnterOrSpacePressTheFocusedButton) {
@@ -174,6 +259,69 @@ TEST_F(WindowsTest, MessageBoxesShowTitleLinesIconAndOneButton) {
     platform.showMessage("一行目\r\n二行目 \r\n\r\n四行目", c.style, "題名");
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(shownWindow("題名"), nullptr);
+  }
+}
+
+bool inside(const GdkRectangle& part, const GdkRectangle& whole) {
+  return part.x >= whole.x && part.y >= whole.y && part.x + part.width <= whole.x + whole.width &&
+         part.y + part.height <= whole.y + whole.height;
+}
+
+std::string describe(const GdkRectangle& rect) {
+  return std::to_string(rect.x) + "," + std::to_string(rect.y) + " " + std::to_string(rect.width) +
+         "x" + std::to_string(rect.height);
+}
+
+// The box, frame and all, and each of its buttons lie on its monitor.
+void expectOnScreen(GtkWindow* box) {
+  GdkWindow* const frame = gtk_widget_get_window(GTK_WIDGET(box));
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(
+      gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(box)), frame), &screen);
+  GdkRectangle extents{};
+  gdk_window_get_frame_extents(frame, &extents);
+  EXPECT_TRUE(inside(extents, screen)) << "the box at " << describe(extents);
+  for (GtkButton* button : testing::shownButtons(box)) {
+    GdkRectangle place{};
+    gtk_widget_get_allocation(GTK_WIDGET(button), &place);
+    gtk_widget_translate_coordinates(GTK_WIDGET(button), GTK_WIDGET(box), 0, 0, &place.x, &place.y);
+    int left = 0;
+    int top = 0;
+    gdk_window_get_origin(frame, &left, &top);
+    place.x += left;
+    place.y += top;
+    EXPECT_TRUE(inside(place, screen)) << "its button at " << describe(place);
+  }
+}
+
+// A version item at the reader's limit, of digits or of combining marks on
+// one letter: the About box opens at once and lies on the screen, its
+// button too.
+TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
+  std::string digits;
+  for (int i = 0; i < 60000; ++i) digits += static_cast<char>('0' + i % 10);
+  std::string marks = "e";
+  for (int i = 0; i < 32000; ++i) marks += "\u0301";
+  struct Case {
+    std::string_view what;
+    const std::string& version;
+  };
+  for (const Case& c : {Case{"digits", digits}, Case{"marks", marks}}) {
+    install.write("nowVersion.txt", c.version);
+    launcher.startUp();
+    ASSERT_EQ(launcher.module1().nowVersion, c.version) << c.what;
+    UserScript script;
+    const gint64 asked = g_get_monotonic_time();
+    script.then("About shows", shown("このゲームは"), [&] {
+      const double seconds = static_cast<double>(g_get_monotonic_time() - asked) / G_USEC_PER_SEC;
+      EXPECT_LT(seconds, 5.0) << c.what << ": a box takes a fraction of a second";
+      GtkWindow* const box = shownWindow("このゲームは");
+      expectOnScreen(box);
+      EXPECT_TRUE(messageText(box).starts_with("Velunara\nただいまのバージョンは")) << c.what;
+      dismiss(box);
+    });
+    launcher.about();
+    EXPECT_TRUE(script.finished()) << c.what;
   }
 }
 

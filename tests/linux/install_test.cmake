@@ -1,13 +1,16 @@
 # cmake --install into a fresh prefix puts the launcher, the menu entry and
-# the icon where desktops look, and the entry starts that launcher.
-#   cmake -DBUILD=<build folder> -DPREFIX=<empty folder> -P install_test.cmake
+# the icon at every size where desktops look, and the entry starts that
+# launcher.
+#   cmake -DBUILD=<build folder> -DPREFIX=<empty folder> -DASSETS=<assets/>
+#         -P install_test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 set(entry ${PREFIX}/share/applications/velunara.desktop)
-set(icon ${PREFIX}/share/icons/hicolor/64x64/apps/velunara.png)
-foreach(file ${entry} ${icon})
+velunara_icon_files(${PREFIX} icons)
+foreach(file ${entry} ${icons})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -33,9 +36,4 @@ endif()
 file(GLOB_RECURSE installed_files LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
 message(STATUS "installed: ${installed_files}")
 
-# The icon is the 64 x 64 one: a PNG's width and height follow its signature.
-file(READ ${icon} header LIMIT 24 HEX)
-string(SUBSTRING "${header}" 32 16 size)
-if(NOT size STREQUAL "0000004000000040")
-  message(FATAL_ERROR "the icon is not 64 x 64: ${size}")
-endif()
+velunara_check_icons("" ${PREFIX} ${ASSETS} install)

@@ -19,7 +19,6 @@
 #include "desktop_user.h"
 #include "form_layout.h"
 #include "launcher_process.h"
-#include "module1.h"
 #include "test_system.h"
 
 namespace velunara {
@@ -78,6 +77,34 @@ TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuitByKeyboard) {
   EXPECT_EQ(launcher.shown().size(), 2U);
 }
 
+// At the desktop's text resolution (GDK_DPI_SCALE scales it as a desktop's
+// text scaling does) and on a screen of twice the density (GDK_SCALE): the
+// client area in the X server's pixels, and buttons where a click finds them.
+TEST_F(LauncherEndToEnd, FollowsTheTextResolutionAndTheScreensScale) {
+  struct Case {
+    std::string variable;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      {"GDK_DPI_SCALE=1", 413, 407}, {"GDK_DPI_SCALE=1.5", 620, 611}, {"GDK_SCALE=2", 826, 814}};
+  install.write("nowVersion.txt", "1.05");
+  for (const Case& c : cases) {
+    const fs::path record = elsewhere.path() / (c.variable + ".txt");
+    LauncherProcess launcher(install.path(), elsewhere.path(), record, {c.variable});
+    const Shown window = launcher.waitShown("Velunara");
+    EXPECT_EQ(std::stoi(window.at("width")), c.width) << c.variable;
+    EXPECT_EQ(std::stoi(window.at("height")), c.height) << c.variable;
+    click(window, ControlId::cmdAbout);
+    const Shown about = launcher.waitShown("このゲームは");
+    focus(about);
+    press("Return");
+    launcher.waitHidden("このゲームは");
+    click(window, ControlId::cmdQuit);
+    EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << c.variable;
+  }
+}
+
 TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameAndTheLauncherEnds) {
   install.write("nowVersion.txt", "1.05");
   fs::create_directories(install.path() / "Game_VN1");
@@ -120,7 +147,8 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   focus(window);
   press("Return");
   const Shown error = launcher.waitShown("ダメっすよ！");
-  const std::string game = appRelativePath(install.utf8(), kGameExecutable);
+  // The path as Linux writes it, "/" throughout.
+  const std::string game = testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe");
   EXPECT_EQ(error.at("text").rfind("ゲームを起動できません！\\n" + game + "\\n", 0), 0U)
       << error.at("text");
   dismissAndStay(launcher, error, window);

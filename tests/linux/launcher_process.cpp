@@ -155,7 +155,8 @@ Shown LauncherProcess::waitShown(std::string_view title, int count) const {
   }
   ADD_FAILURE() << "no window \"" << title << "\" showed";
   Shown none;
-  for (const char* key : {"title", "kind", "xid", "x", "y", "focus", "text", "icon", "buttons"}) {
+  for (const char* key : {"title", "kind", "xid", "x", "y", "width", "height", "scale", "dpi",
+                          "focus", "text", "icon", "buttons"}) {
     none.emplace(key, "0");
   }
   return none;
@@ -182,9 +183,14 @@ void click(const Shown& window, ControlId id, double across, double down) {
   for (const FormLayout* form : {&frmLaunLayout(), &frmManualLayout()}) {
     for (const ControlLayout& control : form->controls) {
       if (control.id != id) continue;
-      const PixelRect place = toPixels(control.rect, kStandardDpi);
-      const auto x = std::stoi(window.at("x")) + place.x + static_cast<int>(place.width * across);
-      const auto y = std::stoi(window.at("y")) + place.y + static_cast<int>(place.height * down);
+      // Laid out in GTK's pixels at the window's text resolution; the X
+      // server's are GTK's times its scale.
+      const PixelRect place = toPixels(control.rect, std::stoi(window.at("dpi")));
+      const int scale = std::stoi(window.at("scale"));
+      const auto x =
+          std::stoi(window.at("x")) + scale * (place.x + static_cast<int>(place.width * across));
+      const auto y =
+          std::stoi(window.at("y")) + scale * (place.y + static_cast<int>(place.height * down));
       xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
     }
   }

@@ -4,9 +4,10 @@
 # that package installs, and the .deb says what it needs.
 #   cmake -DCPACK=<cpack> -DBUILD=<build folder> -DSCRATCH=<folder to empty>
 #         -DVERSION=<x.y.z> -DPROCESSOR=<x86_64...> -DTARBALL_PREFIX=<prefix>
-#         -DINSTALL_FOLDER=<the launcher's folder> -DICON=<icon.png>
+#         -DINSTALL_FOLDER=<the launcher's folder> -DASSETS=<assets/>
 #         -P package_test.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
 file(REMOVE_RECURSE ${SCRATCH})
 # Made under a builder's strict umask, which must not reach the packages.
 execute_process(COMMAND sh -c "umask 077 && exec \"$0\" \"$@\""
@@ -26,8 +27,9 @@ if(NOT packages STREQUAL "${tarball_name};${deb_name}")
   message(FATAL_ERROR "expected ${deb_name} and ${tarball_name}, made: ${packages}")
 endif()
 
-# Both packages unpacked: exactly the three installed files, under the
-# package's prefix; an executable launcher; an entry that starts it.
+# Both packages unpacked: exactly the installed files (the launcher, its
+# menu entry and its icons), under the package's prefix; an executable
+# launcher; an entry that starts it; the icons from assets/.
 foreach(kind deb tarball)
   set(root ${SCRATCH}/${kind}-root)
   file(MAKE_DIRECTORY ${root})
@@ -55,9 +57,9 @@ foreach(kind deb tarball)
     set(launcher ${prefix}/${INSTALL_FOLDER}/velunara)
   endif()
   set(entry ${prefix}/share/applications/velunara.desktop)
-  set(icon ${prefix}/share/icons/hicolor/64x64/apps/velunara.png)
+  velunara_icon_files(${prefix} icons)
 
-  set(expected ${launcher} ${entry} ${icon})
+  set(expected ${launcher} ${entry} ${icons})
   list(TRANSFORM expected REPLACE "^/" "")
   list(SORT expected)
   file(GLOB_RECURSE held LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
@@ -84,11 +86,7 @@ foreach(kind deb tarball)
   if(NOT start_in STREQUAL "Path=${launcher_folder}")
     message(FATAL_ERROR "the ${kind}'s entry does not start in ${launcher_folder}: ${start_in}")
   endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${root}${icon} ${ICON}
-                  RESULT_VARIABLE differs)
-  if(differs)
-    message(FATAL_ERROR "the ${kind}'s icon is not ${ICON}")
-  endif()
+  velunara_check_icons(${root} ${prefix} ${ASSETS} ${kind})
 endforeach()
 
 # The .deb's control data: dpkg reads it, and each field says the right thing.

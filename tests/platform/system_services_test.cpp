@@ -531,7 +531,9 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
     EXPECT_FALSE(started.processId.has_value()) << c.name;
     EXPECT_NE(std::ranges::find(reasons, started.failure), reasons.end())
         << c.name << ": " << started.failure;
-    const testing::Message box{"ゲームを起動できません！\r\n" + game + "\r\n" + started.failure,
+    // The box names the game as the system writes its path.
+    const std::string shown = utf8Of(folder / "Game_VN1" / "RPG_RT.exe");
+    const testing::Message box{"ゲームを起動できません！\r\n" + shown + "\r\n" + started.failure,
                                MessageStyle::Stop, "ダメっすよ！"};
     EXPECT_EQ(services.messages, std::vector<testing::Message>{box}) << c.name;
     EXPECT_FALSE(services.ended) << c.name << ": the launcher must stay";

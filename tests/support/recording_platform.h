@@ -33,6 +33,7 @@ class RecordingPlatform final : public PlatformServices {
   std::map<std::string, std::optional<std::string>> items;  // readFirstItem's answers
   ProcessStart startAnswer{1234, {}};
   DesktopHandover desktopAnswer{true, {}};
+  std::map<std::string, std::string> systemPaths;  // systemPath's answers; other paths stay
 
   // What the core did, in order: "executableFolder", "findPlainFile <path>",
   // "readFirstItem <path>", "showMessage", "startProcess <path> <show>",
@@ -52,6 +53,11 @@ class RecordingPlatform final : public PlatformServices {
     calls.push_back("readFirstItem " + path);
     const auto item = items.find(path);
     return item == items.end() ? std::nullopt : item->second;
+  }
+  // A plain answer, not recorded: it asks nothing of the system.
+  std::string systemPath(const std::string& path) override {
+    const auto known = systemPaths.find(path);
+    return known == systemPaths.end() ? path : known->second;
   }
   void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
     calls.emplace_back("showMessage");

@@ -1,10 +1,10 @@
 // What Velunara.exe carries, read back from the built file: the version
-// record, one icon of 64 x 64 in 256 colours, one manifest and the title
-// picture.
+// record, its icon at every size, one manifest and the title picture.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -72,26 +72,64 @@ const BYTE* bytesOf(HMODULE module, ULONG_PTR id, LPCWSTR type, DWORD* size) {
   return static_cast<const BYTE*>(::LockResource(::LoadResource(module, found)));
 }
 
-TEST(Executable, CarriesOneIconOneManifestAndTheTitlePicture) {
+std::uint32_t bigEndian(const BYTE* bytes) {
+  return (std::uint32_t{bytes[0]} << 24U) | (std::uint32_t{bytes[1]} << 16U) |
+         (std::uint32_t{bytes[2]} << 8U) | bytes[3];
+}
+
+TEST(Executable, CarriesItsIconAtEverySizeOneManifestAndTheTitlePicture) {
   HMODULE const program =
       ::LoadLibraryExW(launcherProgram().c_str(), nullptr,
                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(program, nullptr);
 
-  // The first icon group is the executable's own icon: one 64 x 64 image of
-  // 8 bits a pixel.
+  // The first icon group is the executable's own icon: the 64 x 64 image in
+  // 256 colours first, then true colour with alpha at the sizes Windows
+  // shows icons at from 100 to 200 per cent, and at 256 for large views.
   const std::vector<ULONG_PTR> icons = resourcesOf(program, MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
   ASSERT_FALSE(icons.empty());
   EXPECT_EQ(icons.front(), static_cast<ULONG_PTR>(VELUNARA_ICON));
   DWORD size = 0;
   const BYTE* group = bytesOf(program, icons.front(), MAKEINTRESOURCEW(14), &size);
   ASSERT_NE(group, nullptr);
-  ASSERT_GE(size, 6U + 14U);
-  EXPECT_EQ(group[4] | (group[5] << 8), 1) << "one image";
-  EXPECT_EQ(group[6], 64) << "width";
-  EXPECT_EQ(group[7], 64) << "height";
-  EXPECT_EQ(group[10] | (group[11] << 8), 1) << "planes";
-  EXPECT_EQ(group[12] | (group[13] << 8), 8) << "bits a pixel: 256 colours";
+  struct Frame {
+    int size;
+    int bits;
+  };
+  constexpr Frame kFrames[] = {{64, 8},  {16, 32}, {20, 32}, {24, 32},
+                               {32, 32}, {40, 32}, {48, 32}, {256, 32}};
+  constexpr std::size_t kEntry = 14;  // GRPICONDIRENTRY
+  ASSERT_EQ(group[4] | (group[5] << 8), static_cast<int>(std::size(kFrames)));
+  ASSERT_GE(size, 6U + kEntry * std::size(kFrames));
+  for (std::size_t at = 0; at < std::size(kFrames); ++at) {
+    const BYTE* const entry = group + 6 + kEntry * at;
+    const Frame frame = kFrames[at];
+    EXPECT_EQ(entry[0] == 0 ? 256 : entry[0], frame.size) << "width of image " << at;
+    EXPECT_EQ(entry[1] == 0 ? 256 : entry[1], frame.size) << "height of image " << at;
+    EXPECT_EQ(entry[4] | (entry[5] << 8), 1) << "planes of the " << frame.size;
+    EXPECT_EQ(entry[6] | (entry[7] << 8), frame.bits) << "bits a pixel of the " << frame.size;
+    // The image itself: a bitmap whose height covers its mask, or at 256 a
+    // PNG with alpha, as Windows keeps its large icons.
+    DWORD imageSize = 0;
+    const BYTE* image =
+        bytesOf(program, static_cast<ULONG_PTR>(entry[12] | (entry[13] << 8)), RT_ICON, &imageSize);
+    ASSERT_NE(image, nullptr) << frame.size;
+    if (frame.size == 256) {
+      ASSERT_GE(imageSize, 26U);
+      EXPECT_EQ(std::memcmp(image, "\x89PNG\r\n\x1a\n", 8), 0) << "a PNG";
+      EXPECT_EQ(bigEndian(image + 16), 256U);
+      EXPECT_EQ(bigEndian(image + 20), 256U);
+      EXPECT_EQ(image[24], 8) << "bits a channel";
+      EXPECT_EQ(image[25], 6) << "RGB with alpha";
+    } else {
+      ASSERT_GE(imageSize, sizeof(BITMAPINFOHEADER));
+      BITMAPINFOHEADER header{};
+      std::memcpy(&header, image, sizeof header);
+      EXPECT_EQ(header.biWidth, frame.size);
+      EXPECT_EQ(header.biHeight, 2 * frame.size);
+      EXPECT_EQ(header.biBitCount, frame.bits);
+    }
+  }
 
   // One manifest, with the id Windows reads for a program, asking for visual
   // styles and per-monitor DPI awareness.

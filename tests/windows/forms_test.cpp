@@ -71,6 +71,8 @@ TEST(FormLayout, NamesCaptionsAndTabOrderAreThoseOfTheWindows) {
   EXPECT_EQ(tabOrder,
             (std::vector<std::string_view>{"ゲーム開始", "マニュアル", "このゲーム", "終了"}));
   EXPECT_FALSE(controlOf(launcher, ControlId::Image1).tabIndex) << "the picture takes no focus";
+  EXPECT_EQ(controlOf(launcher, ControlId::Image1).accessibleName, "Velunara")
+      << "screen readers call the title picture by the game's name";
 
   const FormLayout& manual = frmManualLayout();
   EXPECT_EQ(manual.caption, "マニュアル");

@@ -5,6 +5,7 @@
 // clang-format off
 #include <exdispid.h>
 #include <mshtmhst.h>
+#include <oleacc.h>
 // clang-format on
 
 #include <algorithm>
@@ -85,18 +86,29 @@ void expectFrame(HWND window, const FormLayout& layout, int dpi) {
   const SIZE client = clientSize(window);
   EXPECT_EQ(client.cx, twipsToPixels(layout.clientWidth, dpi));
   EXPECT_EQ(client.cy, twipsToPixels(layout.clientHeight, dpi));
-  const auto icon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, ICON_BIG, 0));
-  if (layout.hasIcon) {
+  // The game's icon at the sizes the system shows at `dpi`: the big one in
+  // Alt+Tab and the taskbar, the small one in the caption.
+  struct Icon {
+    WPARAM which;
+    int metric;
+  };
+  for (const Icon& kind : {Icon{ICON_BIG, SM_CXICON}, Icon{ICON_SMALL, SM_CXSMICON}}) {
+    const auto icon = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, kind.which, 0));
+    if (!layout.hasIcon) {
+      EXPECT_EQ(icon, nullptr);
+      continue;
+    }
     ICONINFO info{};
     ASSERT_TRUE(::GetIconInfo(icon, &info));
     BITMAP colour{};
     ::GetObjectW(info.hbmColor, sizeof colour, &colour);
-    EXPECT_EQ(colour.bmWidth, 64);
-    EXPECT_EQ(colour.bmHeight, 64);
+    const int size = ::GetSystemMetricsForDpi(kind.metric, static_cast<UINT>(dpi));
+    EXPECT_EQ(colour.bmWidth, size) << "icon " << kind.which << " at " << dpi << " dpi";
+    EXPECT_EQ(colour.bmHeight, size) << "icon " << kind.which << " at " << dpi << " dpi";
     ::DeleteObject(info.hbmColor);
     ::DeleteObject(info.hbmMask);
-  } else {
-    EXPECT_EQ(icon, nullptr);
+  }
+  if (!layout.hasIcon) {
     EXPECT_NE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0) << "no caption icon";
   }
 }
@@ -159,6 +171,27 @@ double differenceFromTitle(HWND picture, const TitlePicture& title) {
   return total / (static_cast<double>(shown.size()) * 3 / 4);
 }
 
+// What MSAA tells a screen reader the window is called.
+std::wstring accessibleName(HWND window) {
+  IAccessible* accessible = nullptr;
+  // __uuidof: IID_IAccessible through oleacc's import library is a thunk,
+  // not the interface's GUID.
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                          __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible)))) {
+    return L"(no accessible object)";
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::wstring text;
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) text = name;
+  ::SysFreeString(name);
+  accessible->Release();
+  return text;
+}
+
 TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
@@ -170,6 +203,8 @@ TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
     EXPECT_EQ(platform.art().title.size().cy, 240);
     EXPECT_LT(differenceFromTitle(launcherControl(ControlId::Image1), platform.art().title), 2.0)
         << "the title picture fills Image1";
+    EXPECT_EQ(accessibleName(launcherControl(ControlId::Image1)), L"Velunara")
+        << "what MSAA gives screen readers for the title picture";
     EXPECT_EQ(focused(), launcherControl(ControlId::cmdRun));
     // Tab order: Run, Manual, About, Quit, and round again.
     HWND control = launcherControl(ControlId::cmdRun);
@@ -191,10 +226,38 @@ TEST_F(WindowsTest, LaysItselfOutAgainWhenTheDpiChanges) {
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     HWND const window = platform.mainWindow()->window();
-    RECT suggested{};
-    ::GetWindowRect(window, &suggested);
+    RECT before{};
+    ::GetWindowRect(window, &before);
+    // What the system does as the window is dragged onto a monitor of 144
+    // dpi: asks the size it will have there, then suggests a rectangle of
+    // that size where the window is going. The answer is the frame the
+    // system makes around the layout's client area at 144 dpi, so the
+    // window can take the rectangle as it is and does not flip back and
+    // forth across the monitors' edge.
+    SIZE at144{before.right - before.left, before.bottom - before.top};
+    ASSERT_TRUE(::SendMessageW(window, WM_GETDPISCALEDSIZE, 144, reinterpret_cast<LPARAM>(&at144)));
+    RECT frame{0, 0, 620, 611};
+    ::AdjustWindowRectExForDpi(&frame, static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)),
+                               FALSE, static_cast<DWORD>(::GetWindowLongW(window, GWL_EXSTYLE)),
+                               144);
+    EXPECT_EQ(at144.cx, frame.right - frame.left);
+    EXPECT_EQ(at144.cy, frame.bottom - frame.top);
+    const RECT suggested{before.left + 200, before.top + 100, before.left + 200 + at144.cx,
+                         before.top + 100 + at144.cy};
     ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144),
                    reinterpret_cast<LPARAM>(&suggested));
+    // Where it is suggested. (Its size is the suggested one wherever the
+    // system draws the frame it predicts; Wine draws captions at its own
+    // DPI, and the window keeps its client area exact.)
+    RECT after{};
+    ::GetWindowRect(window, &after);
+    EXPECT_EQ(after.left, suggested.left);
+    EXPECT_EQ(after.top, suggested.top);
+    // And on the way back, the size it had.
+    SIZE at96 = at144;
+    ::SendMessageW(window, WM_GETDPISCALEDSIZE, 96, reinterpret_cast<LPARAM>(&at96));
+    EXPECT_EQ(at96.cx, before.right - before.left);
+    EXPECT_EQ(at96.cy, before.bottom - before.top);
     expectFrame(window, frmLaunLayout(), 144);
     expectLauncherControls(*platform.mainWindow(), 144);
     EXPECT_EQ(clientSize(window).cx, 620);
@@ -274,6 +337,60 @@ TEST_F(WindowsTest, MessageBoxesShowTextTitleIconAndOneButton) {
     platform.showMessage("一行目\r\n二行目 \r\n\r\n四行目", c.style, "題名");
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(shownWindow(L"題名"), nullptr);
+  }
+}
+
+// The box, frame and all, and each of its buttons lie on its monitor.
+void expectOnScreen(HWND box) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ::GetMonitorInfoW(::MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
+  const RECT& screen = monitor.rcMonitor;
+  const auto inside = [&screen](const RECT& part) {
+    return part.left >= screen.left && part.top >= screen.top && part.right <= screen.right &&
+           part.bottom <= screen.bottom;
+  };
+  RECT extents{};
+  ::GetWindowRect(box, &extents);
+  EXPECT_TRUE(inside(extents)) << "the box at " << describe(extents);
+  for (HWND button = ::FindWindowExW(box, nullptr, L"Button", nullptr); button != nullptr;
+       button = ::FindWindowExW(box, button, L"Button", nullptr)) {
+    RECT place{};
+    ::GetWindowRect(button, &place);
+    if (!::IsWindowVisible(button)) continue;
+    EXPECT_TRUE(inside(place)) << "its button at " << describe(place);
+  }
+}
+
+// A version item at the reader's limit, of digits or of combining marks on
+// one letter: the About box opens at once and lies on the screen, its
+// button too.
+TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
+  std::string digits;
+  for (int i = 0; i < 60000; ++i) digits += static_cast<char>('0' + i % 10);
+  std::string marks = "e";
+  for (int i = 0; i < 32000; ++i) marks += "\u0301";
+  struct Case {
+    std::string_view what;
+    const std::string& version;
+  };
+  for (const Case& c : {Case{"digits", digits}, Case{"marks", marks}}) {
+    install.write("nowVersion.txt", c.version);
+    launcher.startUp();
+    ASSERT_EQ(launcher.module1().nowVersion, c.version) << c.what;
+    UserScript script;
+    const ULONGLONG asked = ::GetTickCount64();
+    script.then("About shows", shown(kAbout), [&] {
+      EXPECT_LT(::GetTickCount64() - asked, 5000U)
+          << c.what << ": a box takes a fraction of a second";
+      HWND const box = shownWindow(kAbout);
+      expectOnScreen(box);
+      EXPECT_TRUE(messageText(box).starts_with(L"Velunara\r\nただいまのバージョンは")) << c.what;
+      bringToFront(box);
+      pressKey(VK_RETURN);
+    });
+    launcher.about();
+    EXPECT_TRUE(script.finished()) << c.what;
   }
 }
 
