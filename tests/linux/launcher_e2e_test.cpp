@@ -207,7 +207,7 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
   press("Return");
   const Shown error = launcher.waitShown("ダメっすよ！");
   EXPECT_EQ(error.at("text"), "ゲームを起動できません！\\n" +
-                                  appRelativePath(install.utf8(), kGameExecutable) +
+                                  testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe") +
                                   "\\nwine: the prefix is broken");
   std::vector<std::string> launcherWindow;
   for (const Shown& event : launcher.events()) {
