@@ -31,8 +31,13 @@ void onClicked(GtkButton* button, gpointer page) {
   gtk_window_set_modal(GTK_WINDOW(window), TRUE);
   gtk_window_set_transient_for(GTK_WINDOW(window),
                                GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(button))));
-  // Ephemeral, as the launcher's: no cache or site data on disk to keep up.
-  static WebKitWebContext* const context = webkit_web_context_new_ephemeral();
+  // Ephemeral and sandboxed, as the launcher's: no cache or site data on
+  // disk to keep up, and the page's process in bubblewrap's sandbox.
+  static WebKitWebContext* const context = [] {
+    WebKitWebContext* const made = webkit_web_context_new_ephemeral();
+    webkit_web_context_set_sandbox_enabled(made, TRUE);
+    return made;
+  }();
   GtkWidget* const view = webkit_web_view_new_with_context(context);
   gtk_widget_set_size_request(view, pixels(layout.clientWidth) - 16,
                               pixels(layout.clientHeight) - 16);

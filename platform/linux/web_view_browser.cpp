@@ -1,6 +1,7 @@
 #include "linux/web_view_browser.h"
 
 #include <gio/gio.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -55,17 +56,26 @@ constexpr const char* kDbusProxy = "/usr/bin/xdg-dbus-proxy";
 // bubblewrap cannot make one (no user namespaces, as in many containers),
 // WebKit ends the whole program when the first web process starts, so the
 // sandbox is asked for only after the trial WebKit itself makes inside
-// containers: bubblewrap running `true` with everything unshared (some
-// 25 ms, once a run).
-bool sandboxWorks() {
+// containers: bubblewrap running `true` with everything unshared. The trial
+// (some 25 ms) runs while WebKit loads, once a run: started here, awaited
+// by sandboxTrialSucceeded. 0 where it could not be started.
+GPid startSandboxTrial() {
+  if (!g_file_test(kDbusProxy, G_FILE_TEST_IS_EXECUTABLE)) return 0;
   const char* argv[] = {kBubblewrap, "--ro-bind",     "/",    "/",    "--proc", "/proc", "--dev",
                         "/dev",      "--unshare-all", "true", nullptr};
-  gint status = 0;
-  return g_file_test(kDbusProxy, G_FILE_TEST_IS_EXECUTABLE) &&
-         g_spawn_sync(
-             nullptr, const_cast<char**>(argv), nullptr,
-             static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-             nullptr, nullptr, nullptr, nullptr, &status, nullptr) &&
+  GPid trial = 0;
+  const auto flags = static_cast<GSpawnFlags>(
+      G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL);
+  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr, flags, nullptr, nullptr, &trial,
+                     nullptr)) {
+    return 0;
+  }
+  return trial;
+}
+
+bool sandboxTrialSucceeded(GPid trial) {
+  int status = 0;
+  return trial != 0 && ::waitpid(trial, &status, 0) == trial &&
          g_spawn_check_wait_status(status, nullptr);
 }
 
@@ -122,8 +132,17 @@ void serveRawFile(WebKitURISchemeRequest* request, gpointer library) {
 BrowserContext::BrowserContext(std::string library, std::function<std::string()> installFolder)
     : library_(std::move(library)), installFolder_(std::move(installFolder)) {}
 
+BrowserContext::~BrowserContext() {
+  if (sandboxTrial_ != 0) sandboxTrialSucceeded(std::exchange(sandboxTrial_, 0));
+}
+
 const WebKitLibrary* BrowserContext::webKit() {
-  if (!loaded_) loaded_ = loadWebKit(library_.c_str());
+  if (!loaded_) {
+    sandboxTrial_ = startSandboxTrial();
+    loaded_ = loadWebKit(library_.c_str());
+    // No context will be made: the trial is over as far as anyone cares.
+    if (!loaded_->functions) sandboxTrialSucceeded(std::exchange(sandboxTrial_, 0));
+  }
   return loaded_->functions ? &*loaded_->functions : nullptr;
 }
 
@@ -131,7 +150,7 @@ WebKitWebContext* BrowserContext::get() {
   if (context_) return context_.get();
   const WebKitLibrary& webKit = *loaded_->functions;
   context_ = GObjectPtr<WebKitWebContext>::adopt(webKit.webContextNewEphemeral());
-  if (sandboxWorks()) {
+  if (sandboxTrialSucceeded(std::exchange(sandboxTrial_, 0))) {
     webKit.webContextSetSandboxEnabled(context_.get(), TRUE);
     // Pages are read by WebKit's network process, outside the sandbox; the
     // web process may read the install folder too (media, say), nothing else.

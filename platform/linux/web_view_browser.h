@@ -28,6 +28,9 @@ class BrowserContext {
   // `library`: WebKit's file name. `installFolder`: the install folder in
   // its Linux form, asked for when the context is made.
   BrowserContext(std::string library, std::function<std::string()> installFolder);
+  BrowserContext(const BrowserContext&) = delete;
+  BrowserContext& operator=(const BrowserContext&) = delete;
+  ~BrowserContext();
 
   // WebKit's functions, loaded on the first call; null where they cannot
   // be, and whyUnavailable() then says why.
@@ -41,6 +44,7 @@ class BrowserContext {
   std::string library_;
   std::function<std::string()> installFolder_;
   std::optional<LoadedWebKit> loaded_;
+  GPid sandboxTrial_ = 0;  // the trial run of the sandbox, while it is not awaited
   GObjectPtr<WebKitWebContext> context_;
 };
 
