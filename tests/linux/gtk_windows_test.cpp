@@ -8,6 +8,7 @@
 
 #include "desktop_user.h"
 #include "gtk_windows_fixture.h"
+#include "huge_versions.h"
 #include "message_dialog.h"
 #include "module1.h"
 
@@ -20,6 +21,8 @@ using testing::dismiss;
 using testing::findWidget;
 using testing::focusWindow;
 using testing::gone;
+using testing::HugeVersion;
+using testing::hugeVersions;
 using testing::kLauncher;
 using testing::kManual;
 using testing::manualView;
@@ -298,18 +301,10 @@ void expectOnScreen(GtkWindow* box) {
 // one letter: the About box opens at once and lies on the screen, its
 // button too.
 TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
-  std::string digits;
-  for (int i = 0; i < 60000; ++i) digits += static_cast<char>('0' + i % 10);
-  std::string marks = "e";
-  for (int i = 0; i < 32000; ++i) marks += "\u0301";
-  struct Case {
-    std::string_view what;
-    const std::string& version;
-  };
-  for (const Case& c : {Case{"digits", digits}, Case{"marks", marks}}) {
-    install.write("nowVersion.txt", c.version);
+  for (const HugeVersion& c : hugeVersions()) {
+    install.write("nowVersion.txt", c.text);
     launcher.startUp();
-    ASSERT_EQ(launcher.module1().nowVersion, c.version) << c.what;
+    ASSERT_EQ(launcher.module1().nowVersion, c.text) << c.what;
     UserScript script;
     const gint64 asked = g_get_monotonic_time();
     script.then("About shows", shown("このゲームは"), [&] {

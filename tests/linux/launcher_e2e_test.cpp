@@ -167,11 +167,7 @@ TEST_F(LauncherEndToEnd, GameStartedAfterTheManualInheritsNothingOfTheLaunchers)
   environment.push_back("VELUNARA_STAND_IN_RECORD=" + started.string());
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, environment);
   const Shown window = launcher.waitShown("Velunara");
-  click(window, ControlId::cmdManual);
-  const Shown manual = launcher.waitShown("マニュアル");
-  launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
-  testing::pressCloseBox(std::stoul(manual.at("xid")));
-  launcher.waitHidden("マニュアル");
+  launcher.openAndCloseManual(window, install.path());
   click(window, ControlId::cmdRun);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
   ASSERT_TRUE(testing::waitFor([&] { return testing::readRecord(started).count("environment"); }));
@@ -276,11 +272,7 @@ TEST_F(LauncherEndToEnd, ManualShowsWhereNoSandboxCanBeMade) {
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord,
                            testing::manualRunEnvironment(), forbidNamespaces);
   const Shown window = launcher.waitShown("Velunara");
-  click(window, ControlId::cmdManual);
-  const Shown manual = launcher.waitShown("マニュアル");
-  launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
-  testing::pressCloseBox(std::stoul(manual.at("xid")));
-  launcher.waitHidden("マニュアル");
+  launcher.openAndCloseManual(window, install.path());
   click(window, ControlId::cmdQuit);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
 }

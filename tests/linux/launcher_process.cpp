@@ -132,6 +132,15 @@ void LauncherProcess::waitHidden(std::string_view title) const {
   ADD_FAILURE() << "the window \"" << title << "\" did not go";
 }
 
+void LauncherProcess::openAndCloseManual(const Shown& window,
+                                         const std::filesystem::path& install) const {
+  click(window, ControlId::cmdManual);
+  const Shown manual = waitShown("マニュアル");
+  waitLoaded(fileUri(install / "Manual" / "index.html"));
+  pressCloseBox(std::stoul(manual.at("xid")));
+  waitHidden("マニュアル");
+}
+
 void LauncherProcess::waitLoaded(std::string_view uri, int count) const {
   for (auto until = std::chrono::steady_clock::now() + 15s;
        std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {

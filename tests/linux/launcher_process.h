@@ -57,6 +57,9 @@ class LauncherProcess {
   void waitLoaded(std::string_view uri, int count = 1) const;
   // Waits until the window titled `title` has left the screen.
   void waitHidden(std::string_view title) const;
+  // Opens the manual from the launcher's `window`, waits for the start page
+  // of the manual in `install` and closes it with its close box.
+  void openAndCloseManual(const Shown& window, const std::filesystem::path& install) const;
   // Waits for the program to end; its exit status, or -1 if it did not.
   int waitForExit(std::chrono::milliseconds patience = std::chrono::seconds(15));
   // Reaps the launcher once it has ended, keeping its exit status.

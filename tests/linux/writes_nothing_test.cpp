@@ -131,16 +131,6 @@ class WritesNothing : public ::testing::Test {
 
   [[nodiscard]] fs::path gameRecord() const { return records.path() / "game.txt"; }
 
-  // Opens the manual from the launcher window, waits for its start page and
-  // closes it with its close box.
-  void openAndCloseManual(const LauncherProcess& launcher, const Shown& window) const {
-    click(window, ControlId::cmdManual);
-    const Shown manual = launcher.waitShown("マニュアル");
-    launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
-    testing::pressCloseBox(std::stoul(manual.at("xid")));
-    launcher.waitHidden("マニュアル");
-  }
-
   // What every launcher run here adds to its environment: where the stand-in
   // game keeps its record, and what a run that opens the manual needs.
   [[nodiscard]] std::vector<std::string> sessionEnvironment(bool opensManual) const {
@@ -171,7 +161,7 @@ TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
     focus(launcher.waitShown("このゲームは"));
     press("Return");
     launcher.waitHidden("このゲームは");
-    openAndCloseManual(launcher, window);
+    launcher.openAndCloseManual(window, install.path());
     click(window, ControlId::cmdQuit);
   });
 }
@@ -261,7 +251,7 @@ TEST_F(WritesNothing, RunsFromAReadOnlyInstallFolder) {
   focus(about);
   press("Return");
   launcher.waitHidden("このゲームは");
-  openAndCloseManual(launcher, window);
+  launcher.openAndCloseManual(window, install.path());
   click(window, ControlId::cmdRun);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
   // The stand-in makes its record before it writes to it: wait for the last line.

@@ -14,6 +14,7 @@
 
 #include "desktop_user_win32.h"
 #include "forms.h"
+#include "huge_versions.h"
 #include "module1.h"
 #include "test_platform.h"
 #include "test_system.h"
@@ -29,6 +30,8 @@ using testing::buttonsOf;
 using testing::captionOf;
 using testing::clickOn;
 using testing::clientSize;
+using testing::HugeVersion;
+using testing::hugeVersions;
 using testing::messageIcon;
 using testing::messageText;
 using testing::placeIn;
@@ -366,18 +369,10 @@ void expectOnScreen(HWND box) {
 // one letter: the About box opens at once and lies on the screen, its
 // button too.
 TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
-  std::string digits;
-  for (int i = 0; i < 60000; ++i) digits += static_cast<char>('0' + i % 10);
-  std::string marks = "e";
-  for (int i = 0; i < 32000; ++i) marks += "\u0301";
-  struct Case {
-    std::string_view what;
-    const std::string& version;
-  };
-  for (const Case& c : {Case{"digits", digits}, Case{"marks", marks}}) {
-    install.write("nowVersion.txt", c.version);
+  for (const HugeVersion& c : hugeVersions()) {
+    install.write("nowVersion.txt", c.text);
     launcher.startUp();
-    ASSERT_EQ(launcher.module1().nowVersion, c.version) << c.what;
+    ASSERT_EQ(launcher.module1().nowVersion, c.text) << c.what;
     UserScript script;
     const ULONGLONG asked = ::GetTickCount64();
     script.then("About shows", shown(kAbout), [&] {
