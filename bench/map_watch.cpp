@@ -106,50 +106,47 @@ pid_t windowPid(Display* display, Window window) {
 
 std::vector<pid_t> processTree(pid_t root);
 
+// The next event from the X server, waiting for one until `deadline`;
+// false when none came by then.
+bool nextEvent(Display* display, Clock::time_point deadline, XEvent& event) {
+  const int fd = ConnectionNumber(display);
+  while (XPending(display) == 0) {
+    if (Clock::now() >= deadline) return false;
+    // Wakes as soon as the server writes; the timeout only bounds the wait.
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    timeval wait{0, 5000};
+    select(fd + 1, &readable, nullptr, nullptr, &wait);
+  }
+  XNextEvent(display, &event);
+  return true;
+}
+
 // Waits for the first ordinary (not override-redirect) toplevel window of
 // the program to be mapped. Menus and tooltips are override-redirect; a
 // window that names another process (a helper of some other program on the
 // display) does not count; one that names none does. A frame of a window
 // manager would count, but the bench runs without one. The window, or None.
 Window waitForMap(Display* display, pid_t program, Clock::time_point deadline) {
-  const int fd = ConnectionNumber(display);
-  while (Clock::now() < deadline) {
-    while (XPending(display) > 0) {
-      XEvent event{};
-      XNextEvent(display, &event);
-      if (event.type != MapNotify || event.xmap.override_redirect != False) continue;
-      const pid_t owner = windowPid(display, event.xmap.window);
-      const std::vector<pid_t> tree = owner == 0 ? std::vector<pid_t>{} : processTree(program);
-      if (owner == 0 || std::find(tree.begin(), tree.end(), owner) != tree.end()) {
-        return event.xmap.window;
-      }
+  for (XEvent event{}; nextEvent(display, deadline, event);) {
+    if (event.type != MapNotify || event.xmap.override_redirect != False) continue;
+    const pid_t owner = windowPid(display, event.xmap.window);
+    const std::vector<pid_t> tree = owner == 0 ? std::vector<pid_t>{} : processTree(program);
+    if (owner == 0 || std::find(tree.begin(), tree.end(), owner) != tree.end()) {
+      return event.xmap.window;
     }
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    timeval wait{0, 20000};
-    select(fd + 1, &readable, nullptr, nullptr, &wait);
   }
   return None;
 }
 
 // Waits for `window` to leave the screen.
 bool waitForUnmap(Display* display, Window window, Clock::time_point deadline) {
-  const int fd = ConnectionNumber(display);
-  while (Clock::now() < deadline) {
-    while (XPending(display) > 0) {
-      XEvent event{};
-      XNextEvent(display, &event);
-      if ((event.type == UnmapNotify && event.xunmap.window == window) ||
-          (event.type == DestroyNotify && event.xdestroywindow.window == window)) {
-        return true;
-      }
+  for (XEvent event{}; nextEvent(display, deadline, event);) {
+    if ((event.type == UnmapNotify && event.xunmap.window == window) ||
+        (event.type == DestroyNotify && event.xdestroywindow.window == window)) {
+      return true;
     }
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(fd, &readable);
-    timeval wait{0, 5000};
-    select(fd + 1, &readable, nullptr, nullptr, &wait);
   }
   return false;
 }

@@ -63,8 +63,8 @@ void Launcher::readNowVersion() {
 void Launcher::startGame() {
   const std::string path = appRelativePath(kGameExecutable);
   const ProcessStart started = platform_.startProcess(path, ShowState::MinimizedActive);
-  if (!started.processId && started.declined) return;
   if (!started.processId) {
+    if (started.declined) return;  // the player said no: nothing to report
     // The launcher stays open, so the player can read why and try again.
     platform_.showMessage(
         concat({kGameNotStarted, kLineEnd, platform_.systemPath(path), kLineEnd, started.failure}),

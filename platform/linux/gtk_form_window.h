@@ -41,8 +41,6 @@ class FormWindow final : public FormControls {
   [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
   [[nodiscard]] GtkWidget* control(ControlId id) const;
   [[nodiscard]] bool isOpen() const { return window_ != nullptr; }
-  // The resolution the window is laid out at, in dots per inch.
-  [[nodiscard]] int dpi() const { return dpi_; }
 
  private:
   struct Control {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "linux/cp932.h"
+#include "linux/gobject_ptr.h"
 #include "linux/linux_path.h"
 #include "linux/process_start.h"
 #include "linux/scoped_posix.h"
@@ -120,11 +121,9 @@ DesktopHandover SystemServices::openWithDesktop(const std::string& location) {
   if (!isDesktopLocation(location)) return {false, std::string(kNotADesktopLocation)};
   // GIO asks the desktop which program handles the address's scheme and
   // starts it with the address alone.
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(location.c_str(), nullptr, &error)) {
-    std::string reason = error->message;
-    g_error_free(error);
-    return {false, reason};
+  GErrorPtr error;
+  if (!g_app_info_launch_default_for_uri(location.c_str(), nullptr, GErrorOut(error))) {
+    return {false, error->message};
   }
   return {true, {}};
 }

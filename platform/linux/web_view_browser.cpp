@@ -183,11 +183,13 @@ WebViewBrowser::WebViewBrowser(BrowserContext& context, NavigationCheck beforeNa
   g_signal_connect(view_, "destroy", G_CALLBACK(onDestroy), this);
 }
 
-WebViewBrowser::~WebViewBrowser() {
-  if (view_ != nullptr) {
-    g_signal_handlers_disconnect_by_data(view_, this);
-    g_object_set_data(G_OBJECT(view_), kBrowserKey, nullptr);
-  }
+WebViewBrowser::~WebViewBrowser() { detach(); }
+
+void WebViewBrowser::detach() {
+  if (view_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_object_set_data(G_OBJECT(view_), kBrowserKey, nullptr);
+  view_ = nullptr;
 }
 
 WebViewBrowser* WebViewBrowser::of(WebKitWebView* view) {
@@ -284,9 +286,7 @@ gboolean WebViewBrowser::onContextMenu(WebKitWebView* /*view*/, WebKitContextMen
 void WebViewBrowser::onDestroy(GtkWidget* /*view*/, gpointer self) {
   auto* const browser = static_cast<WebViewBrowser*>(self);
   browser->webKit_->webViewTerminateWebProcess(browser->view_);
-  g_signal_handlers_disconnect_by_data(browser->view_, browser);
-  g_object_set_data(G_OBJECT(browser->view_), kBrowserKey, nullptr);
-  browser->view_ = nullptr;
+  browser->detach();
 }
 
 }  // namespace velunara

@@ -86,6 +86,8 @@ class WebViewBrowser final : public Browser {
   // Shows `uri` here if the form allows it; a page's request for a window
   // of its own comes here too.
   void openInPlace(const char* uri, bool newWindow, bool byPlayer);
+  // Lets go of the view: its handlers and its link back here.
+  void detach();
 
   const WebKitLibrary* webKit_;
   WebKitWebView* view_ = nullptr;  // null without WebKit, and once destroyed

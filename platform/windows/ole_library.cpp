@@ -18,8 +18,7 @@ std::optional<OleLibrary> load() {
       findFunction(ole, functions.coCreateInstance, "CoCreateInstance") &&
       findFunction(ole, functions.oleSetContainedObject, "OleSetContainedObject") &&
       findFunction(automation, functions.sysAllocStringLen, "SysAllocStringLen") &&
-      findFunction(automation, functions.sysFreeString, "SysFreeString") &&
-      findFunction(automation, functions.variantClear, "VariantClear");
+      findFunction(automation, functions.sysFreeString, "SysFreeString");
   if (!complete) return std::nullopt;
   return functions;
 }

@@ -15,7 +15,6 @@ struct OleLibrary {
   decltype(&::OleSetContainedObject) oleSetContainedObject;
   decltype(&::SysAllocStringLen) sysAllocStringLen;
   decltype(&::SysFreeString) sysFreeString;
-  decltype(&::VariantClear) variantClear;
 };
 
 // The functions, loaded on the first call; null where they cannot be.

@@ -175,10 +175,7 @@ TEST_F(LauncherEndToEnd, GameStartedAfterTheManualInheritsNothingOfTheLaunchers)
   EXPECT_EQ(record.find("descriptors")->second, "0,1,2");
   EXPECT_EQ(record.find("ignoredSignals")->second, "0000000000000000");
   EXPECT_EQ(record.find("blockedSignals")->second, "0000000000000000");
-  std::vector<std::string> inherited;
-  for (auto [entry, end] = record.equal_range("environment"); entry != end; ++entry) {
-    inherited.push_back(entry->second);
-  }
+  std::vector<std::string> inherited = testing::valuesOf(record, "environment");
   std::vector<std::string> given = launcher.environment();
   std::ranges::sort(inherited);
   std::ranges::sort(given);

@@ -817,10 +817,7 @@ TEST_F(StartWindowsProgramOnLinux, GameInheritsOnlyTheStandardDescriptorsAndTheE
     EXPECT_EQ(only(record, "descriptors"), "0,1,2") << game;
     EXPECT_EQ(only(record, "ignoredSignals"), "0000000000000000") << game;
     EXPECT_EQ(only(record, "blockedSignals"), "0000000000000000") << game;
-    std::vector<std::string> environment;
-    for (auto [key, value] = record.equal_range("environment"); key != value; ++key) {
-      environment.push_back(key->second);
-    }
+    std::vector<std::string> environment = testing::valuesOf(record, "environment");
     std::vector<std::string> launchers;
     for (char** variable = environ; *variable != nullptr; ++variable)
       launchers.emplace_back(*variable);

@@ -26,6 +26,14 @@ Record readRecord(const std::filesystem::path& file) {
   return record;
 }
 
+std::vector<std::string> valuesOf(const Record& record, const std::string& key) {
+  std::vector<std::string> values;
+  for (auto [entry, end] = record.equal_range(key); entry != end; ++entry) {
+    values.push_back(entry->second);
+  }
+  return values;
+}
+
 TempFolder::TempFolder(std::string_view utf8Name) {
   static std::atomic<int> counter{0};
   const auto base = std::filesystem::temp_directory_path() / pathOf(utf8Name);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velunara::testing {
 
@@ -47,6 +48,8 @@ void addFileAttributes(const std::filesystem::path& path, bool hidden, bool syst
 // when it ran more than once.
 using Record = std::multimap<std::string, std::string>;
 Record readRecord(const std::filesystem::path& file);
+// Every value recorded under `key`, in order.
+std::vector<std::string> valuesOf(const Record& record, const std::string& key);
 
 // A fresh folder under the system's temporary folder, named `utf8Name`
 // plus a unique suffix, removed again with everything in it.
