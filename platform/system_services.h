@@ -1,6 +1,6 @@
 #pragma once
 // The platform services that need only the operating system. Each target
-// implements them in its own file (linux/, windows/); the window toolkit's
+// implements them in its own file (linux/, win32/); the window toolkit's
 // backend derives from this class and adds the windows and message boxes.
 
 #include <chrono>

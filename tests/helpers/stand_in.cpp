@@ -20,7 +20,7 @@
 #include "system_services.h"
 #include "test_system.h"
 #ifdef _WIN32
-#include "windows/wide.h"
+#include "win32/wide.h"
 #endif
 
 namespace {

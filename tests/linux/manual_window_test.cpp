@@ -16,7 +16,7 @@
 #include <string>
 
 #include "desktop_user.h"
-#include "gtk_windows_fixture.h"
+#include "gtk_forms_fixture.h"
 
 namespace velunara {
 namespace {

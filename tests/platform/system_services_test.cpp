@@ -35,7 +35,7 @@
 #include "linux/process_start.h"
 #include "linux/scoped_posix.h"
 #else
-#include "windows/process_start.h"
+#include "win32/process_start.h"
 #endif
 
 namespace velunara {

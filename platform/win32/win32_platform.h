@@ -7,8 +7,8 @@
 
 #include "forms.h"
 #include "system_services.h"
-#include "windows/scoped_com.h"
-#include "windows/win32_form_window.h"
+#include "win32/scoped_com.h"
+#include "win32/win32_form_window.h"
 
 namespace velunara {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "windows/ole_library.h"
+#include "win32/ole_library.h"
 
 namespace velunara {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "desktop_user.h"
-#include "gtk_windows_fixture.h"
+#include "gtk_forms_fixture.h"
 #include "huge_versions.h"
 #include "message_dialog.h"
 #include "module1.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform_services.h"
-#include "windows/shell_library.h"
+#include "win32/shell_library.h"
 
 namespace velunara {
 

@@ -6,14 +6,14 @@
 #include <filesystem>
 #include <functional>
 
-#include "desktop_user_win32.h"
+#include "desktop_user.h"
 #include "folder_snapshot.h"
 #include "form_layout.h"
 #include "module1.h"
 #include "test_system.h"
-#include "windows/scoped_win.h"
-#include "windows/wide.h"
-#include "windows/win32_form_window.h"
+#include "win32/scoped_win.h"
+#include "win32/wide.h"
+#include "win32/win32_form_window.h"
 
 namespace velunara {
 namespace {

@@ -1,6 +1,6 @@
-#include "windows/shell_library.h"
+#include "win32/shell_library.h"
 
-#include "windows/system_library.h"
+#include "win32/system_library.h"
 
 namespace velunara {
 

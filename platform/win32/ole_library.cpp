@@ -1,8 +1,8 @@
-#include "windows/ole_library.h"
+#include "win32/ole_library.h"
 
 #include <optional>
 
-#include "windows/system_library.h"
+#include "win32/system_library.h"
 
 namespace velunara {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "test_system.h"
-#include "windows/resource_ids.h"
+#include "win32/resource_ids.h"
 
 namespace velunara {
 namespace {

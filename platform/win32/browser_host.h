@@ -17,7 +17,7 @@
 #include <string>
 
 #include "forms.h"
-#include "windows/scoped_com.h"
+#include "win32/scoped_com.h"
 
 namespace velunara {
 

@@ -1,6 +1,6 @@
-#include "windows/title_picture.h"
+#include "win32/title_picture.h"
 
-#include "windows/resource_ids.h"
+#include "win32/resource_ids.h"
 
 namespace velunara {
 

@@ -1,7 +1,7 @@
-#include "windows/system_message.h"
+#include "win32/system_message.h"
 
-#include "windows/scoped_win.h"
-#include "windows/wide.h"
+#include "win32/scoped_win.h"
+#include "win32/wide.h"
 
 namespace velunara {
 

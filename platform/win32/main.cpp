@@ -6,7 +6,7 @@
 // clang-format on
 
 #include "forms.h"
-#include "windows/win32_platform.h"
+#include "win32/win32_platform.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int /*show*/) {

@@ -12,15 +12,15 @@
 #include <array>
 #include <functional>
 
-#include "desktop_user_win32.h"
+#include "desktop_user.h"
 #include "forms.h"
 #include "huge_versions.h"
 #include "module1.h"
 #include "test_platform.h"
 #include "test_system.h"
-#include "windows/scoped_com.h"
-#include "windows/wide.h"
-#include "windows/win32_platform.h"
+#include "win32/scoped_com.h"
+#include "win32/wide.h"
+#include "win32/win32_platform.h"
 
 namespace velunara {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "windows/scoped_win.h"
+#include "win32/scoped_win.h"
 
 namespace velunara {
 

@@ -1,12 +1,12 @@
-#include "windows/win32_form_window.h"
+#include "win32/win32_form_window.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
 
-#include "windows/resource_ids.h"
-#include "windows/system_library.h"
-#include "windows/wide.h"
+#include "win32/resource_ids.h"
+#include "win32/system_library.h"
+#include "win32/wide.h"
 
 namespace velunara {
 

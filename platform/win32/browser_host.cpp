@@ -1,13 +1,13 @@
-#include "windows/browser_host.h"
+#include "win32/browser_host.h"
 
 // clang-format off
 #include <exdispid.h>
 #include <mshtmhst.h>
 // clang-format on
 
-#include "windows/scoped_win.h"
-#include "windows/system_message.h"
-#include "windows/wide.h"
+#include "win32/scoped_win.h"
+#include "win32/system_message.h"
+#include "win32/wide.h"
 
 namespace velunara {
 

@@ -1,9 +1,9 @@
-#include "windows/win32_platform.h"
+#include "win32/win32_platform.h"
 
 #include <algorithm>
 
 #include "message_text.h"
-#include "windows/wide.h"
+#include "win32/wide.h"
 
 namespace velunara {
 

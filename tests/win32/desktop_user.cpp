@@ -1,4 +1,4 @@
-#include "desktop_user_win32.h"
+#include "desktop_user.h"
 
 #include <gtest/gtest.h>
 

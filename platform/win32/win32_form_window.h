@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "forms.h"
-#include "windows/browser_host.h"
-#include "windows/scoped_win.h"
-#include "windows/title_picture.h"
+#include "win32/browser_host.h"
+#include "win32/scoped_win.h"
+#include "win32/title_picture.h"
 
 namespace velunara {
 

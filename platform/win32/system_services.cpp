@@ -10,11 +10,11 @@
 
 #include "manual_links.h"
 #include "version_file.h"
-#include "windows/process_start.h"
-#include "windows/scoped_win.h"
-#include "windows/shell_library.h"
-#include "windows/system_message.h"
-#include "windows/wide.h"
+#include "win32/process_start.h"
+#include "win32/scoped_win.h"
+#include "win32/shell_library.h"
+#include "win32/system_message.h"
+#include "win32/wide.h"
 
 namespace velunara {
 

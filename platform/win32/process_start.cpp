@@ -1,8 +1,8 @@
-#include "windows/process_start.h"
+#include "win32/process_start.h"
 
-#include "windows/scoped_com.h"
-#include "windows/scoped_win.h"
-#include "windows/system_message.h"
+#include "win32/scoped_com.h"
+#include "win32/scoped_win.h"
+#include "win32/system_message.h"
 
 namespace velunara {
 
