@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   const bool buttons = argc == 2 && std::string_view(argv[1]) == "--buttons";
-  const velunara::FormLayout& layout = velunara::frmLaunLayout();
+  const velunara::FormLayout& layout = velunara::launcherLayout();
   GtkWidget* const window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), std::string(layout.caption).c_str());
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);

@@ -26,7 +26,7 @@ GtkWidget* fixedWindow(const velunara::FormLayout& layout) {
 }
 
 void onClicked(GtkButton* button, gpointer page) {
-  const velunara::FormLayout& layout = velunara::frmManualLayout();
+  const velunara::FormLayout& layout = velunara::manualLayout();
   GtkWidget* const window = fixedWindow(layout);
   gtk_window_set_modal(GTK_WINDOW(window), TRUE);
   gtk_window_set_transient_for(GTK_WINDOW(window),
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   }
   gchar* const page = g_filename_to_uri(argv[1], nullptr, nullptr);
   if (page == nullptr) return 2;
-  GtkWidget* const window = fixedWindow(velunara::frmLaunLayout());
+  GtkWidget* const window = fixedWindow(velunara::launcherLayout());
   GtkWidget* const button = gtk_button_new_with_label("Manual");
   gtk_widget_set_name(button, "cmdManual");
   gtk_fixed_put(GTK_FIXED(gtk_bin_get_child(GTK_BIN(window))), button, 8, 8);

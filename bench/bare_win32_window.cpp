@@ -35,7 +35,7 @@ std::wstring wide(std::string_view text) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR command, int show) {
   const bool buttons = std::wcsstr(command, L"--buttons") != nullptr;
-  const velunara::FormLayout& layout = velunara::frmLaunLayout();
+  const velunara::FormLayout& layout = velunara::launcherLayout();
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = windowProc;

@@ -30,38 +30,38 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 }  // namespace
 
 bool Launcher::startUp() {
-  module1_.appPath = platform_.executableFolder();
-  if (module1_.appPath.empty()) {
+  state_.installFolder = platform_.executableFolder();
+  if (state_.installFolder.empty()) {
     platform_.showMessage(std::string(kInstallFolderUnknown), MessageStyle::Stop,
                           std::string(kErrorTitle));
     platform_.endProgram();
     return false;
   }
-  readNowVersion();
+  readGameVersion();
   return true;
 }
 
-void Launcher::readNowVersion() {
-  const std::string path = appRelativePath(kVersionFile);
+void Launcher::readGameVersion() {
+  const std::string path = installFolderPath(kVersionFile);
   if (platform_.findPlainFile(path).empty()) {
     platform_.showMessage(std::string(kVersionFileMissing), MessageStyle::Stop,
                           std::string(kErrorTitle));
-    module1_.nowVersion = kUnknownVersion;
+    state_.gameVersion = kUnknownVersion;
     return;
   }
   // The file may still vanish, be locked or be empty by now; that is
   // reported like a missing file rather than ending the launcher.
   if (auto item = platform_.readFirstItem(path)) {
-    module1_.nowVersion = std::move(*item);
+    state_.gameVersion = std::move(*item);
   } else {
     platform_.showMessage(std::string(kVersionFileUnreadable), MessageStyle::Stop,
                           std::string(kErrorTitle));
-    module1_.nowVersion = kUnknownVersion;
+    state_.gameVersion = kUnknownVersion;
   }
 }
 
 void Launcher::startGame() {
-  const std::string path = appRelativePath(kGameExecutable);
+  const std::string path = installFolderPath(kGameExecutable);
   const ProcessStart started = platform_.startProcess(path, ShowState::MinimizedActive);
   if (!started.processId) {
     if (started.declined) return;  // the player said no: nothing to report
@@ -75,7 +75,7 @@ void Launcher::startGame() {
 }
 
 void Launcher::about() {
-  platform_.showMessage(concat({kGameName, kLineEnd, kVersionBefore, module1_.nowVersion,
+  platform_.showMessage(concat({kGameName, kLineEnd, kVersionBefore, state_.gameVersion,
                                 kVersionAfter, kLineEnd, kCreditLine}),
                         MessageStyle::Information, std::string(kAboutTitle));
 }
@@ -95,8 +95,8 @@ void Launcher::reportManualUnavailable(const std::string& reason) {
                         std::string(kErrorTitle));
 }
 
-std::string Launcher::appRelativePath(std::string_view name) const {
-  return velunara::appRelativePath(module1_.appPath, name);
+std::string Launcher::installFolderPath(std::string_view name) const {
+  return velunara::installFolderPath(state_.installFolder, name);
 }
 
 }  // namespace velunara

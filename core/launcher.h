@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "module1.h"
 #include "platform_services.h"
+#include "program_state.h"
 
 namespace velunara {
 
@@ -23,9 +23,9 @@ class Launcher {
   // its files at the root.
   bool startUp();
 
-  // Sets nowVersion from the version file. A missing, unreadable or empty
+  // Sets gameVersion from the version file. A missing, unreadable or empty
   // file is reported in a message box and gives "???".
-  void readNowVersion();
+  void readGameVersion();
 
   // Start game: starts the game minimized and active, then ends the
   // launcher. If the game cannot be started, says why and returns; if the
@@ -47,13 +47,13 @@ class Launcher {
   void reportManualUnavailable(const std::string& reason);
 
   // The full path of a file at a fixed place under the install folder.
-  [[nodiscard]] std::string appRelativePath(std::string_view name) const;
+  [[nodiscard]] std::string installFolderPath(std::string_view name) const;
 
-  [[nodiscard]] const Module1& module1() const { return module1_; }
+  [[nodiscard]] const ProgramState& state() const { return state_; }
 
  private:
   PlatformServices& platform_;
-  Module1 module1_;
+  ProgramState state_;
 };
 
 }  // namespace velunara

@@ -63,7 +63,7 @@ std::string_view withoutCutCharacter(std::string_view line) {
 // `cut`: the line goes on past the limit, so its last character may be
 // incomplete through no fault of the file's.
 std::string decodeLine(std::string_view line, bool cut, Encoding encoding,
-                       const LegacyToUtf8& legacyToUtf8) {
+                       const ShiftJisToUtf8& shiftJisToUtf8) {
   const std::string_view whole = cut ? withoutCutCharacter(line) : line;
   switch (encoding) {
     case Encoding::Utf8:
@@ -81,13 +81,13 @@ std::string decodeLine(std::string_view line, bool cut, Encoding encoding,
       break;
   }
   // A long UTF-8 line cut inside a character is still UTF-8, not Shift_JIS.
-  return isValidUtf8(whole) ? std::string(whole) : legacyToUtf8(line);
+  return isValidUtf8(whole) ? std::string(whole) : shiftJisToUtf8(line);
 }
 
 }  // namespace
 
 std::optional<std::string> readFirstItemFrom(const ReadBytes& read,
-                                             const LegacyToUtf8& legacyToUtf8) {
+                                             const ShiftJisToUtf8& shiftJisToUtf8) {
   constexpr std::size_t kChunk = 4096;
   std::string bytes;
   bool atEnd = false;
@@ -121,7 +121,7 @@ std::optional<std::string> readFirstItemFrom(const ReadBytes& read,
   const std::string_view line =
       std::string_view(bytes).substr(mark.size, std::min(lineEnd, lineLimit) - mark.size);
   const bool cut = std::min(lineEnd, bytes.size()) > lineLimit;
-  std::string text = decodeLine(line, cut, mark.encoding, legacyToUtf8);
+  std::string text = decodeLine(line, cut, mark.encoding, shiftJisToUtf8);
   for (std::size_t nul = text.find('\0'); nul != std::string::npos; nul = text.find('\0', nul)) {
     text.replace(nul, 1, kReplacementCharacter);
   }

@@ -30,12 +30,12 @@ inline constexpr std::size_t kLongestFirstLine = 64 * 1024;
 using ReadBytes = std::function<std::optional<std::size_t>(std::span<char> buffer)>;
 
 // Converts code page 932 bytes to UTF-8, replacing what cannot be converted.
-using LegacyToUtf8 = std::function<std::string(std::string_view bytes)>;
+using ShiftJisToUtf8 = std::function<std::string(std::string_view bytes)>;
 
 // The first item of the file that `read` delivers, as UTF-8. Nothing if the
 // read fails or the file is empty (no bytes, or a byte-order mark alone).
 [[nodiscard]] std::optional<std::string> readFirstItemFrom(const ReadBytes& read,
-                                                           const LegacyToUtf8& legacyToUtf8);
+                                                           const ShiftJisToUtf8& shiftJisToUtf8);
 
 // The first item of one line of UTF-8 text that holds no line end.
 [[nodiscard]] std::string firstItemOfLine(std::string_view line);

@@ -9,22 +9,22 @@ namespace {
 
 // clang-format off
 // Places and sizes in twips from the client area's top-left corner.
-constexpr std::array kFrmLaunControls{
-    //            id                  name         kind                      caption       left  top   width height  tab  accessible name
-    ControlLayout{ControlId::Image1,    "Image1",    ControlKind::Picture,    "",           {120,  120,  5880, 4440}, {}, "Velunara"},
-    ControlLayout{ControlId::cmdRun,    "cmdRun",    ControlKind::PushButton, "ゲーム開始", {120,  4800, 1815, 495},  0},
-    ControlLayout{ControlId::cmdManual, "cmdManual", ControlKind::PushButton, "マニュアル", {2160, 4800, 1815, 495},  1},
-    ControlLayout{ControlId::cmdAbout,  "cmdAbout",  ControlKind::PushButton, "このゲーム", {4200, 4800, 1815, 495},  2},
-    ControlLayout{ControlId::cmdQuit,   "cmdQuit",   ControlKind::PushButton, "終了",       {120,  5520, 5895, 495},  3},
+constexpr std::array kLauncherControls{
+    //            id                       name         kind                      caption       left  top   width height  tab  accessible name
+    ControlLayout{ControlId::TitlePicture, "Image1",    ControlKind::Picture,    "",           {120,  120,  5880, 4440}, {}, "Velunara"},
+    ControlLayout{ControlId::StartGame,    "cmdRun",    ControlKind::PushButton, "ゲーム開始", {120,  4800, 1815, 495},  0},
+    ControlLayout{ControlId::Manual,       "cmdManual", ControlKind::PushButton, "マニュアル", {2160, 4800, 1815, 495},  1},
+    ControlLayout{ControlId::About,        "cmdAbout",  ControlKind::PushButton, "このゲーム", {4200, 4800, 1815, 495},  2},
+    ControlLayout{ControlId::Quit,         "cmdQuit",   ControlKind::PushButton, "終了",       {120,  5520, 5895, 495},  3},
 };
 
-constexpr std::array kFrmManualControls{
-    ControlLayout{ControlId::webManual, "webManual", ControlKind::Browser,    "",           {120,  120, 11175, 7815}, 0},
+constexpr std::array kManualControls{
+    ControlLayout{ControlId::ManualBrowser, "webManual", ControlKind::Browser,   "",           {120,  120, 11175, 7815}, 0},
 };
 
-//                             name         caption       width  height  icon
-constexpr FormLayout kFrmLaun  {"frmLaun",   "Velunara",   6195,  6105,   true,  kFrmLaunControls};
-constexpr FormLayout kFrmManual{"frmManual", "マニュアル", 11430, 8100,   false, kFrmManualControls};
+//                                name         caption       width  height  icon
+constexpr FormLayout kLauncherForm{"frmLaun",   "Velunara",   6195,  6105,   true,  kLauncherControls};
+constexpr FormLayout kManualForm  {"frmManual", "マニュアル", 11430, 8100,   false, kManualControls};
 // clang-format on
 
 }  // namespace
@@ -40,7 +40,7 @@ PixelRect toPixels(const TwipRect& rect, int dpi) {
           twipsToPixels(rect.width, dpi), twipsToPixels(rect.height, dpi)};
 }
 
-const FormLayout& frmLaunLayout() { return kFrmLaun; }
-const FormLayout& frmManualLayout() { return kFrmManual; }
+const FormLayout& launcherLayout() { return kLauncherForm; }
+const FormLayout& manualLayout() { return kManualForm; }
 
 }  // namespace velunara

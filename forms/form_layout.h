@@ -43,16 +43,18 @@ enum class ControlKind {
 // Every control of both windows, so a backend can tell a form which one
 // was clicked without comparing names.
 enum class ControlId {
-  Image1,
-  cmdRun,
-  cmdManual,
-  cmdAbout,
-  cmdQuit,
-  webManual,
+  TitlePicture,
+  StartGame,
+  Manual,
+  About,
+  Quit,
+  ManualBrowser,
 };
 
 struct ControlLayout {
   ControlId id;
+  // The designer's name ("cmdRun"), kept as data: GTK's widget name, and what
+  // tests and probes find a control by.
   std::string_view name;
   ControlKind kind;
   std::string_view caption;     // "" when the control shows none
@@ -64,7 +66,7 @@ struct ControlLayout {
 };
 
 struct FormLayout {
-  std::string_view name;
+  std::string_view name;  // the designer's name ("frmLaun"), kept as data
   std::string_view caption;
   int clientWidth;  // twips
   int clientHeight;
@@ -73,7 +75,7 @@ struct FormLayout {
 };
 
 // The launcher window and the manual window.
-const FormLayout& frmLaunLayout();
-const FormLayout& frmManualLayout();
+const FormLayout& launcherLayout();
+const FormLayout& manualLayout();
 
 }  // namespace velunara

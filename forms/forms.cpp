@@ -4,18 +4,18 @@
 
 namespace velunara {
 
-bool FrmManual::load(FormControls& controls) {
-  Browser& browser = controls.browser(ControlId::webManual);
+bool ManualForm::load(FormControls& controls) {
+  Browser& browser = controls.browser(ControlId::ManualBrowser);
   if (const std::string why = browser.whyUnavailable(); !why.empty()) {
     launcher_.reportManualUnavailable(why);
     return false;
   }
-  browser.navigate(launcher_.appRelativePath(kManualStartPage));
+  browser.navigate(launcher_.installFolderPath(kManualStartPage));
   return true;
 }
 
-bool FrmManual::beforeNavigate(ControlId /*id*/, const Navigation& navigation) {
-  switch (whereLinkGoes(navigation.location, launcher_.module1().appPath)) {
+bool ManualForm::beforeNavigate(ControlId /*id*/, const Navigation& navigation) {
+  switch (whereLinkGoes(navigation.location, launcher_.state().installFolder)) {
     case LinkTarget::Manual:
       return true;
     case LinkTarget::Desktop:
@@ -29,32 +29,32 @@ bool FrmManual::beforeNavigate(ControlId /*id*/, const Navigation& navigation) {
   return false;
 }
 
-bool FrmLaun::load(FormControls& /*controls*/) { return launcher_.startUp(); }
+bool LauncherForm::load(FormControls& /*controls*/) { return launcher_.startUp(); }
 
-void FrmLaun::click(ControlId id) {
+void LauncherForm::click(ControlId id) {
   switch (id) {
-    case ControlId::cmdRun:
+    case ControlId::StartGame:
       launcher_.startGame();
       break;
-    case ControlId::cmdManual:
+    case ControlId::Manual:
       windows_.showModal(manual_);
       break;
-    case ControlId::cmdAbout:
+    case ControlId::About:
       launcher_.about();
       break;
-    case ControlId::cmdQuit:
+    case ControlId::Quit:
       launcher_.quit();
       break;
-    case ControlId::Image1:
-    case ControlId::webManual:
+    case ControlId::TitlePicture:
+    case ControlId::ManualBrowser:
       break;
   }
 }
 
 int runLauncher(PlatformServices& platform, WindowServices& windows) {
   Launcher launcher(platform);
-  FrmManual manual(launcher);
-  FrmLaun main(launcher, windows, manual);
+  ManualForm manual(launcher);
+  LauncherForm main(launcher, windows, manual);
   return windows.run(main);
 }
 

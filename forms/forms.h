@@ -90,11 +90,11 @@ class WindowServices {
   virtual int run(Form& mainForm) = 0;
 };
 
-class FrmManual final : public Form {
+class ManualForm final : public Form {
  public:
-  explicit FrmManual(Launcher& launcher) : launcher_(launcher) {}
-  [[nodiscard]] const FormLayout& layout() const override { return frmManualLayout(); }
-  // Navigates webManual to the manual's start page; where the browser
+  explicit ManualForm(Launcher& launcher) : launcher_(launcher) {}
+  [[nodiscard]] const FormLayout& layout() const override { return manualLayout(); }
+  // Navigates the manual browser to the manual's start page; where the browser
   // cannot be made, says so and closes.
   bool load(FormControls& controls) override;
   // Pages of the install folder show here; web and mail addresses the
@@ -106,11 +106,11 @@ class FrmManual final : public Form {
   Launcher& launcher_;
 };
 
-class FrmLaun final : public Form {
+class LauncherForm final : public Form {
  public:
-  FrmLaun(Launcher& launcher, WindowServices& windows, FrmManual& manual)
+  LauncherForm(Launcher& launcher, WindowServices& windows, ManualForm& manual)
       : launcher_(launcher), windows_(windows), manual_(manual) {}
-  [[nodiscard]] const FormLayout& layout() const override { return frmLaunLayout(); }
+  [[nodiscard]] const FormLayout& layout() const override { return launcherLayout(); }
   // The start-up sequence.
   bool load(FormControls& controls) override;
   void click(ControlId id) override;
@@ -118,7 +118,7 @@ class FrmLaun final : public Form {
  private:
   Launcher& launcher_;
   WindowServices& windows_;
-  FrmManual& manual_;
+  ManualForm& manual_;
 };
 
 // The whole program on any backend: the core and both forms, with the

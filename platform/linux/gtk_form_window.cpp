@@ -33,9 +33,9 @@ GtkCssProvider* buttonStyle() {
 
 }  // namespace
 
-FormWindow::FormWindow(Form& form, const Art& art, BrowserContext& browsers)
+FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, BrowserContext& browsers)
     : form_(form),
-      art_(art),
+      pictures_(pictures),
       browsers_(browsers),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
       client_(gtk_fixed_new()) {
@@ -44,7 +44,7 @@ FormWindow::FormWindow(Form& form, const Art& art, BrowserContext& browsers)
   gtk_widget_set_name(window_, std::string(layout.name).c_str());
   gtk_window_set_title(window, std::string(layout.caption).c_str());
   gtk_window_set_resizable(window, FALSE);
-  if (layout.hasIcon && art.icon) gtk_window_set_icon(window, art.icon.get());
+  if (layout.hasIcon && pictures.icon) gtk_window_set_icon(window, pictures.icon.get());
   g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
 
@@ -190,7 +190,7 @@ void FormWindow::onClicked(GtkButton* button, gpointer self) {
 
 // The title picture fills the control, each axis scaled on its own.
 gboolean FormWindow::onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self) {
-  GdkPixbuf* const title = static_cast<FormWindow*>(self)->art_.title.get();
+  GdkPixbuf* const title = static_cast<FormWindow*>(self)->pictures_.title.get();
   if (title == nullptr) return FALSE;
   cairo_scale(
       cairo,

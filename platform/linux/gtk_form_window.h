@@ -16,7 +16,7 @@
 namespace velunara {
 
 // The pictures built into the launcher.
-struct Art {
+struct BuiltInPictures {
   GObjectPtr<GdkPixbuf> title;  // drawn by every picture control
   GObjectPtr<GdkPixbuf> icon;   // the window icon of forms that have one
 };
@@ -25,7 +25,7 @@ class FormWindow final : public FormControls {
  public:
   // Builds the window and its controls; nothing shows until show(). The
   // browser controls' pages live in `browsers`, which must outlive the window.
-  FormWindow(Form& form, const Art& art, BrowserContext& browsers);
+  FormWindow(Form& form, const BuiltInPictures& pictures, BrowserContext& browsers);
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
   // Destroys the window unless it is already closed.
@@ -61,7 +61,7 @@ class FormWindow final : public FormControls {
   static void onResolutionChanged(GdkScreen* screen, GParamSpec* property, gpointer self);
 
   Form& form_;
-  const Art& art_;
+  const BuiltInPictures& pictures_;
   BrowserContext& browsers_;
   GtkWidget* window_;
   GtkWidget* client_;

@@ -41,7 +41,7 @@ std::string linesForGtk(std::string_view text) {
 GtkPlatform::GtkPlatform() : GtkPlatform(VELUNARA_WEBKIT_LIBRARY) {}
 
 GtkPlatform::GtkPlatform(std::string webKitLibrary)
-    : art_{builtInPicture(kTitlePicture), builtInPicture(kIcon)},
+    : pictures_{builtInPicture(kTitlePicture), builtInPicture(kIcon)},
       browsers_(std::move(webKitLibrary), [this] { return linuxPath(executableFolder()); }) {}
 
 void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
@@ -75,7 +75,7 @@ void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
 }
 
 void GtkPlatform::showModal(Form& form) {
-  FormWindow window(form, art_, browsers_);
+  FormWindow window(form, pictures_, browsers_);
   if (!form.load(window)) return;
   gtk_window_set_modal(window.window(), TRUE);
   // Kept above the launcher window, which takes no input meanwhile.
@@ -99,7 +99,7 @@ void GtkPlatform::hideWindows(bool hidden) {
 }
 
 int GtkPlatform::run(Form& mainForm) {
-  FormWindow window(mainForm, art_, browsers_);
+  FormWindow window(mainForm, pictures_, browsers_);
   main_ = &window;
   if (!mainForm.load(window)) {
     main_ = nullptr;

@@ -22,7 +22,7 @@ class GtkPlatform : public SystemServices, public WindowServices {
   int run(Form& mainForm) override;
 
   // The pictures built into the program.
-  [[nodiscard]] const Art& art() const { return art_; }
+  [[nodiscard]] const BuiltInPictures& pictures() const { return pictures_; }
   // The main window while run() shows it, else nullptr.
   [[nodiscard]] FormWindow* mainWindow() const { return main_; }
 
@@ -32,7 +32,7 @@ class GtkPlatform : public SystemServices, public WindowServices {
   void hideWindows(bool hidden) override;
 
  private:
-  Art art_;
+  BuiltInPictures pictures_;
   BrowserContext browsers_;
   FormWindow* main_ = nullptr;
   FormWindow* modal_ = nullptr;  // the window showModal shows, while it shows

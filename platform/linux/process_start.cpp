@@ -30,7 +30,7 @@ constexpr std::string_view kWineMissing =
 constexpr std::size_t kReasonLines = 3;
 constexpr std::size_t kLongestKeptOutput = 8192;
 
-std::string errorText(int error) { return std::system_category().message(error); }
+std::string systemErrorText(int error) { return std::system_category().message(error); }
 
 // How every program the launcher starts begins. Without these it would get
 // what the launcher holds: descriptors that WebKit opens without
@@ -134,7 +134,7 @@ bool isWindowsProgram(const std::string& path) {
 ProcessStart startProgram(const std::vector<std::string>& arguments, bool searchPath) {
   pid_t pid = 0;
   const int error = CleanStart(-1).spawn(arguments, searchPath, pid);
-  if (error != 0) return {std::nullopt, errorText(error)};
+  if (error != 0) return {std::nullopt, systemErrorText(error)};
   return {static_cast<std::uint32_t>(pid), {}};
 }
 
@@ -164,7 +164,7 @@ std::string lastLines(std::string_view output, std::size_t count) {
 ProcessStart startUnderWine(const std::string& program, std::chrono::milliseconds underWayAfter,
                             const std::function<void()>& started) {
   std::array<int, 2> ends{};
-  if (::pipe2(ends.data(), O_CLOEXEC) != 0) return {std::nullopt, errorText(errno)};
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) return {std::nullopt, systemErrorText(errno)};
   const ScopedFd reading(ends[0]);
   pid_t pid = 0;
   int error = 0;
@@ -173,7 +173,7 @@ ProcessStart startUnderWine(const std::string& program, std::chrono::millisecond
     error = CleanStart(writing.get()).spawn({"wine", program}, true, pid);
   }
   if (error == ENOENT) return {std::nullopt, std::string(kWineMissing)};
-  if (error != 0) return {std::nullopt, errorText(error)};
+  if (error != 0) return {std::nullopt, systemErrorText(error)};
   started();
 
   std::string said;

@@ -17,11 +17,11 @@
 #include <system_error>
 #include <vector>
 
-#include "linux/cp932.h"
 #include "linux/gobject_ptr.h"
 #include "linux/linux_path.h"
 #include "linux/process_start.h"
 #include "linux/scoped_posix.h"
+#include "linux/shift_jis.h"
 #include "manual_links.h"
 #include "version_file.h"
 
@@ -100,7 +100,7 @@ std::optional<std::string> SystemServices::readFirstItem(const std::string& path
           if (errno != EINTR) return std::nullopt;
         }
       },
-      cp932ToUtf8);
+      shiftJisToUtf8);
 }
 
 ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*show*/) {

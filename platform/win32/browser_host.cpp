@@ -6,7 +6,7 @@
 // clang-format on
 
 #include "win32/scoped_win.h"
-#include "win32/system_message.h"
+#include "win32/system_error_text.h"
 #include "win32/wide.h"
 
 namespace velunara {
@@ -388,7 +388,7 @@ BrowserHost::BrowserHost(HWND window, const RECT& place, const CLSID& control,
   }
   if (FAILED(result)) {
     unavailable_ = kNoControl;
-    unavailable_ += systemMessage(static_cast<DWORD>(result));
+    unavailable_ += systemErrorText(static_cast<DWORD>(result));
     return;
   }
   inPlace_ = object_.as<IOleInPlaceObject>(IID_IOleInPlaceObject);

@@ -1,5 +1,5 @@
 #pragma once
-// webManual on Windows: the WebBrowser control, hosted in place in a form's
+// The manual browser on Windows: the WebBrowser control, hosted in place in a form's
 // window by a small OLE container of our own (client site, in-place site
 // and frame), made to behave as a help viewer. Every place it would go,
 // and every window a page asks for, is put to its form first

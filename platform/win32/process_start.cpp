@@ -2,7 +2,7 @@
 
 #include "win32/scoped_com.h"
 #include "win32/scoped_win.h"
-#include "win32/system_message.h"
+#include "win32/system_error_text.h"
 
 namespace velunara {
 
@@ -26,7 +26,7 @@ ProcessStart startThroughShell(const std::wstring& program, ShowState show,
   if (!calls.shellExecute(start)) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_CANCELLED) return {std::nullopt, {}, true};
-    return {std::nullopt, systemMessage(error)};
+    return {std::nullopt, systemErrorText(error)};
   }
   // The launcher does not wait for the game, so it keeps no handle to it.
   const ScopedHandle process(start.hProcess);
@@ -51,7 +51,7 @@ ProcessStart startProgram(const std::wstring& program, ShowState show, const Pro
     // A game marked "Run as administrator" (an old game's compatibility
     // setting) starts as a double-click would start it.
     if (error == kElevationRequired) return startThroughShell(program, show, calls);
-    return {std::nullopt, systemMessage(error)};
+    return {std::nullopt, systemErrorText(error)};
   }
   const ScopedHandle process(created.hProcess);
   const ScopedHandle thread(created.hThread);

@@ -13,7 +13,7 @@
 #include "win32/process_start.h"
 #include "win32/scoped_win.h"
 #include "win32/shell_library.h"
-#include "win32/system_message.h"
+#include "win32/system_error_text.h"
 #include "win32/wide.h"
 
 namespace velunara {
@@ -99,7 +99,7 @@ DesktopHandover SystemServices::openWithDesktop(const std::string& location) {
   open.lpVerb = L"open";
   open.lpFile = address.c_str();
   open.nShow = SW_SHOWNORMAL;
-  if (!shellExecute(open)) return {false, systemMessage(::GetLastError())};
+  if (!shellExecute(open)) return {false, systemErrorText(::GetLastError())};
   return {true, {}};
 }
 

@@ -64,8 +64,9 @@ HICON gameIcon(int size) {
 
 }  // namespace
 
-FormWindow::FormWindow(Form& form, const Art& art, HWND owner, const CLSID& browserClass)
-    : form_(form), art_(art), owner_(owner), browserClass_(browserClass) {
+FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, HWND owner,
+                       const CLSID& browserClass)
+    : form_(form), pictures_(pictures), owner_(owner), browserClass_(browserClass) {
   static const bool registered = [] {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -330,7 +331,7 @@ void FormWindow::onCommand(int id, int code) {
 void FormWindow::onDrawItem(const DRAWITEMSTRUCT& item) {
   for (const Control& control : controls_) {
     if (control.window == item.hwndItem && control.layout->kind == ControlKind::Picture) {
-      art_.title.draw(item.hDC, item.rcItem);
+      pictures_.title.draw(item.hDC, item.rcItem);
     }
   }
 }

@@ -16,7 +16,7 @@ namespace velunara {
 
 // The pictures built into the launcher that every window shares; the icon
 // each window loads at the sizes its DPI asks for.
-struct Art {
+struct BuiltInPictures {
   TitlePicture title;  // drawn by every picture control
 };
 
@@ -24,7 +24,7 @@ class FormWindow final : public FormControls {
  public:
   // Creates the window and its controls, hidden, owned by `owner` if any;
   // browser controls are of class `browserClass`.
-  FormWindow(Form& form, const Art& art, HWND owner, const CLSID& browserClass);
+  FormWindow(Form& form, const BuiltInPictures& pictures, HWND owner, const CLSID& browserClass);
   FormWindow(const FormWindow&) = delete;
   FormWindow& operator=(const FormWindow&) = delete;
   // Destroys the window unless it is already closed.
@@ -88,7 +88,7 @@ class FormWindow final : public FormControls {
   void enableOwner();
 
   Form& form_;
-  const Art& art_;
+  const BuiltInPictures& pictures_;
   HWND owner_;
   CLSID browserClass_;
   HWND window_ = nullptr;

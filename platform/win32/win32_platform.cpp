@@ -36,7 +36,7 @@ void Win32Platform::showModal(Form& form) {
     ole_.emplace();  // if it fails, the browser control shows no page
   }
   {
-    FormWindow window(form, art_, owner, browserClass_);
+    FormWindow window(form, pictures_, owner, browserClass_);
     if (!form.load(window)) return;
     window.disableOwnerWhileOpen();
     modal_ = &window;
@@ -48,7 +48,7 @@ void Win32Platform::showModal(Form& form) {
 }
 
 int Win32Platform::run(Form& mainForm) {
-  FormWindow window(mainForm, art_, nullptr, browserClass_);
+  FormWindow window(mainForm, pictures_, nullptr, browserClass_);
   main_ = &window;
   if (!mainForm.load(window)) {
     main_ = nullptr;

@@ -23,7 +23,7 @@ class Win32Platform : public SystemServices, public WindowServices {
   void showModal(Form& form) override;
   int run(Form& mainForm) override;
 
-  [[nodiscard]] const Art& art() const { return art_; }
+  [[nodiscard]] const BuiltInPictures& pictures() const { return pictures_; }
   // The main window while run() shows it, else nullptr.
   [[nodiscard]] FormWindow* mainWindow() const { return main_; }
   // The window showModal shows, while it shows.
@@ -33,7 +33,7 @@ class Win32Platform : public SystemServices, public WindowServices {
   // Dispatches messages until `window` has closed.
   static void waitUntilClosed(FormWindow& window);
 
-  Art art_;
+  BuiltInPictures pictures_;
   CLSID browserClass_ = CLSID_WebBrowser;
   std::optional<ScopedOleInitialize> ole_;  // from the first browser on
   FormWindow* main_ = nullptr;

@@ -10,8 +10,8 @@
 namespace velunara {
 namespace {
 
-using testing::Message;
-using testing::RecordingPlatform;
+using test_support::Message;
+using test_support::RecordingPlatform;
 
 const std::string kFolder = "C:\\Games\\Velunara";
 const std::string kVersionPath = "C:\\Games\\Velunara\\nowVersion.txt";
@@ -30,8 +30,8 @@ TEST(StartUp, LearnsTheFolderThenReadsTheVersionFromTheSamePath) {
 
   launcher.startUp();
 
-  EXPECT_EQ(launcher.module1().appPath, kFolder);
-  EXPECT_EQ(launcher.module1().nowVersion, "1.05");
+  EXPECT_EQ(launcher.state().installFolder, kFolder);
+  EXPECT_EQ(launcher.state().gameVersion, "1.05");
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"executableFolder", "findPlainFile " + kVersionPath,
                                       "readFirstItem " + kVersionPath}));
@@ -48,7 +48,7 @@ TEST(StartUp, NoPlainVersionFileIsReportedAndGivesQuestionMarks) {
 
   launcher.startUp();
 
-  EXPECT_EQ(launcher.module1().nowVersion, "???");
+  EXPECT_EQ(launcher.state().gameVersion, "???");
   EXPECT_EQ(platform.messages, std::vector<Message>{kMissingFileMessage});
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"executableFolder", "findPlainFile " + kVersionPath,
@@ -65,7 +65,7 @@ TEST(StartUp, UnreadableVersionFileIsReportedAndGivesQuestionMarks) {
 
   launcher.startUp();
 
-  EXPECT_EQ(launcher.module1().nowVersion, "???");
+  EXPECT_EQ(launcher.state().gameVersion, "???");
   EXPECT_EQ(platform.messages, std::vector<Message>{kUnreadableFileMessage});
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"executableFolder", "findPlainFile " + kVersionPath,

@@ -27,10 +27,10 @@ struct FakeFile {
   }
 };
 
-std::string legacyMarker(std::string_view bytes) { return "legacy:" + std::string(bytes); }
+std::string markedAsShiftJis(std::string_view bytes) { return "sjis:" + std::string(bytes); }
 
 std::optional<std::string> read(FakeFile& file) {
-  return readFirstItemFrom(std::ref(file), legacyMarker);
+  return readFirstItemFrom(std::ref(file), markedAsShiftJis);
 }
 
 TEST(FirstItemOfLine, FollowsTheItemRule) {
@@ -86,7 +86,7 @@ TEST(ReadFirstItem, DropsTheCharacterTheLimitCutsFromALongUtf8Line) {
   const Case cases[] = {
       {"unmarked", line + "\n", kept},
       {"UTF-8 mark", "\xEF\xBB\xBF" + line, kept},
-      {"cut short by the file", kept + "\xE9\n", "legacy:" + kept + "\xE9"},
+      {"cut short by the file", kept + "\xE9\n", "sjis:" + kept + "\xE9"},
   };
   for (const Case& c : cases) {
     for (const std::size_t step : {std::size_t{4096}, std::size_t{7}}) {
@@ -112,10 +112,10 @@ TEST(ReadFirstItem, FindsALineEndAfterManyChunks) {
   EXPECT_LT(file.served, 12000U);
 }
 
-TEST(ReadFirstItem, HandsOnlyTheFirstLineToTheLegacyConverter) {
-  // Invalid UTF-8 on the first line selects the legacy encoding...
-  FakeFile legacy{"\x82\xA0\n\xE3\x81\x82"};
-  EXPECT_EQ(read(legacy), "legacy:\x82\xA0");
+TEST(ReadFirstItem, HandsOnlyTheFirstLineToTheShiftJisConverter) {
+  // Invalid UTF-8 on the first line selects Shift_JIS...
+  FakeFile shiftJis{"\x82\xA0\n\xE3\x81\x82"};
+  EXPECT_EQ(read(shiftJis), "sjis:\x82\xA0");
   // ...and only the first line decides: invalid bytes below it do not count.
   FakeFile utf8{"\xE3\x81\x82\n\x82\xA0"};
   EXPECT_EQ(read(utf8), "\xE3\x81\x82");

@@ -11,8 +11,8 @@
 namespace velunara {
 namespace {
 
-using testing::Message;
-using testing::RecordingPlatform;
+using test_support::Message;
+using test_support::RecordingPlatform;
 
 const ControlLayout& controlOf(const FormLayout& form, ControlId id) {
   for (const ControlLayout& control : form.controls) {
@@ -28,21 +28,21 @@ TEST(FormLayout, GivesThePixelsOfBothWindowsAt96Dpi) {
     PixelRect pixels;
   };
   const Case cases[] = {
-      {frmLaunLayout(), ControlId::Image1, {8, 8, 392, 296}},
-      {frmLaunLayout(), ControlId::cmdRun, {8, 320, 121, 33}},
-      {frmLaunLayout(), ControlId::cmdManual, {144, 320, 121, 33}},
-      {frmLaunLayout(), ControlId::cmdAbout, {280, 320, 121, 33}},
-      {frmLaunLayout(), ControlId::cmdQuit, {8, 368, 393, 33}},
-      {frmManualLayout(), ControlId::webManual, {8, 8, 745, 521}},
+      {launcherLayout(), ControlId::TitlePicture, {8, 8, 392, 296}},
+      {launcherLayout(), ControlId::StartGame, {8, 320, 121, 33}},
+      {launcherLayout(), ControlId::Manual, {144, 320, 121, 33}},
+      {launcherLayout(), ControlId::About, {280, 320, 121, 33}},
+      {launcherLayout(), ControlId::Quit, {8, 368, 393, 33}},
+      {manualLayout(), ControlId::ManualBrowser, {8, 8, 745, 521}},
   };
   for (const Case& c : cases) {
     const ControlLayout& control = controlOf(c.form, c.id);
     EXPECT_EQ(toPixels(control.rect, kStandardDpi), c.pixels) << control.name;
   }
-  EXPECT_EQ(twipsToPixels(frmLaunLayout().clientWidth, kStandardDpi), 413);
-  EXPECT_EQ(twipsToPixels(frmLaunLayout().clientHeight, kStandardDpi), 407);
-  EXPECT_EQ(twipsToPixels(frmManualLayout().clientWidth, kStandardDpi), 762);
-  EXPECT_EQ(twipsToPixels(frmManualLayout().clientHeight, kStandardDpi), 540);
+  EXPECT_EQ(twipsToPixels(launcherLayout().clientWidth, kStandardDpi), 413);
+  EXPECT_EQ(twipsToPixels(launcherLayout().clientHeight, kStandardDpi), 407);
+  EXPECT_EQ(twipsToPixels(manualLayout().clientWidth, kStandardDpi), 762);
+  EXPECT_EQ(twipsToPixels(manualLayout().clientHeight, kStandardDpi), 540);
 }
 
 TEST(FormLayout, ScalesToOtherDpisToTheNearestPixel) {
@@ -60,7 +60,7 @@ TEST(FormLayout, ScalesToOtherDpisToTheNearestPixel) {
 }
 
 TEST(FormLayout, NamesCaptionsAndTabOrderAreThoseOfTheWindows) {
-  const FormLayout& launcher = frmLaunLayout();
+  const FormLayout& launcher = launcherLayout();
   EXPECT_EQ(launcher.caption, "Velunara");
   EXPECT_TRUE(launcher.hasIcon);
   std::vector<std::string_view> tabOrder(4);
@@ -70,14 +70,15 @@ TEST(FormLayout, NamesCaptionsAndTabOrderAreThoseOfTheWindows) {
   }
   EXPECT_EQ(tabOrder,
             (std::vector<std::string_view>{"ゲーム開始", "マニュアル", "このゲーム", "終了"}));
-  EXPECT_FALSE(controlOf(launcher, ControlId::Image1).tabIndex) << "the picture takes no focus";
-  EXPECT_EQ(controlOf(launcher, ControlId::Image1).accessibleName, "Velunara")
+  EXPECT_FALSE(controlOf(launcher, ControlId::TitlePicture).tabIndex)
+      << "the picture takes no focus";
+  EXPECT_EQ(controlOf(launcher, ControlId::TitlePicture).accessibleName, "Velunara")
       << "screen readers call the title picture by the game's name";
 
-  const FormLayout& manual = frmManualLayout();
+  const FormLayout& manual = manualLayout();
   EXPECT_EQ(manual.caption, "マニュアル");
   EXPECT_FALSE(manual.hasIcon);
-  EXPECT_EQ(controlOf(manual, ControlId::webManual).kind, ControlKind::Browser);
+  EXPECT_EQ(controlOf(manual, ControlId::ManualBrowser).kind, ControlKind::Browser);
 }
 
 // Window services that record what the forms ask of them.
@@ -95,7 +96,7 @@ class RecordingBrowser final : public Browser, public FormControls {
   void navigate(const std::string& location) override { locations.push_back(location); }
   [[nodiscard]] std::string whyUnavailable() const override { return unavailable; }
   Browser& browser(ControlId id) override {
-    EXPECT_EQ(id, ControlId::webManual);
+    EXPECT_EQ(id, ControlId::ManualBrowser);
     return *this;
   }
 };
@@ -111,32 +112,32 @@ class FormsTest : public ::testing::Test {
   RecordingWindows windows;
   RecordingBrowser controls;
   Launcher launcher{platform};
-  FrmManual frmManual{launcher};
-  FrmLaun frmLaun{launcher, windows, frmManual};
+  ManualForm manualForm{launcher};
+  LauncherForm launcherForm{launcher, windows, manualForm};
 };
 
 TEST_F(FormsTest, LauncherLoadRunsTheStartUp) {
-  EXPECT_TRUE(frmLaun.load(controls));
-  EXPECT_EQ(launcher.module1().appPath, "C:\\Games\\ベルナラ 1");
-  EXPECT_EQ(launcher.module1().nowVersion, "1.05");
+  EXPECT_TRUE(launcherForm.load(controls));
+  EXPECT_EQ(launcher.state().installFolder, "C:\\Games\\ベルナラ 1");
+  EXPECT_EQ(launcher.state().gameVersion, "1.05");
   EXPECT_TRUE(controls.locations.empty());
 }
 
 // Without its install folder the launcher window does not show.
 TEST_F(FormsTest, LauncherLoadWithoutAnInstallFolderClosesTheWindow) {
   platform.folder = "";
-  EXPECT_FALSE(frmLaun.load(controls));
+  EXPECT_FALSE(launcherForm.load(controls));
   EXPECT_EQ(platform.calls.back(), "endProgram");
 }
 
 TEST_F(FormsTest, EachButtonRunsItsCommand) {
-  frmLaun.load(controls);
+  launcherForm.load(controls);
   platform.calls.clear();
-  frmLaun.click(ControlId::cmdAbout);
-  frmLaun.click(ControlId::cmdManual);
-  frmLaun.click(ControlId::cmdRun);
-  frmLaun.click(ControlId::cmdQuit);
-  frmLaun.click(ControlId::Image1);  // not a button: nothing
+  launcherForm.click(ControlId::About);
+  launcherForm.click(ControlId::Manual);
+  launcherForm.click(ControlId::StartGame);
+  launcherForm.click(ControlId::Quit);
+  launcherForm.click(ControlId::TitlePicture);  // not a button: nothing
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"showMessage",
                                       "startProcess C:\\Games\\ベルナラ 1\\Game_VN1\\RPG_RT.exe 2",
@@ -146,9 +147,9 @@ TEST_F(FormsTest, EachButtonRunsItsCommand) {
 }
 
 TEST_F(FormsTest, ManualLoadNavigatesToTheStartPageAsAPlainPath) {
-  frmLaun.load(controls);
-  EXPECT_TRUE(frmManual.load(controls));
-  EXPECT_TRUE(frmManual.load(controls));  // each opening starts again at the start page
+  launcherForm.load(controls);
+  EXPECT_TRUE(manualForm.load(controls));
+  EXPECT_TRUE(manualForm.load(controls));  // each opening starts again at the start page
   EXPECT_EQ(controls.locations,
             std::vector<std::string>(2, "C:\\Games\\ベルナラ 1\\Manual\\index.html"));
 }
@@ -156,10 +157,10 @@ TEST_F(FormsTest, ManualLoadNavigatesToTheStartPageAsAPlainPath) {
 // No browser engine: the player is told why, and the window closes again
 // without showing an empty page.
 TEST_F(FormsTest, ManualWithoutABrowserSaysWhyAndDoesNotShow) {
-  frmLaun.load(controls);
+  launcherForm.load(controls);
   platform.calls.clear();
   controls.unavailable = "エンジンがありません";
-  EXPECT_FALSE(frmManual.load(controls));
+  EXPECT_FALSE(manualForm.load(controls));
   EXPECT_TRUE(controls.locations.empty());
   const Message expected{"マニュアルを表示できません！\r\nエンジンがありません", MessageStyle::Stop,
                          "ダメっすよ！"};
@@ -171,7 +172,7 @@ TEST_F(FormsTest, ManualWithoutABrowserSaysWhyAndDoesNotShow) {
 // go to the desktop when the player asked, and are never shown; the rest
 // is refused.
 TEST_F(FormsTest, ManualBrowserShowsItsPagesAndHandsWebLinksToTheDesktop) {
-  frmLaun.load(controls);
+  launcherForm.load(controls);
   platform.calls.clear();
   struct Case {
     std::string_view location;
@@ -197,7 +198,8 @@ TEST_F(FormsTest, ManualBrowserShowsItsPagesAndHandsWebLinksToTheDesktop) {
   for (const Case& c : cases) {
     platform.calls.clear();
     const Navigation navigation{std::string(c.location), c.newWindow, c.byPlayer};
-    EXPECT_EQ(frmManual.beforeNavigate(ControlId::webManual, navigation), c.shown) << c.location;
+    EXPECT_EQ(manualForm.beforeNavigate(ControlId::ManualBrowser, navigation), c.shown)
+        << c.location;
     const std::vector<std::string> expected =
         c.handedOver.empty() ? std::vector<std::string>{}
                              : std::vector{"openWithDesktop " + std::string(c.handedOver)};
@@ -207,10 +209,10 @@ TEST_F(FormsTest, ManualBrowserShowsItsPagesAndHandsWebLinksToTheDesktop) {
 }
 
 TEST_F(FormsTest, WebLinkTheDesktopWillNotTakeIsReported) {
-  frmLaun.load(controls);
+  launcherForm.load(controls);
   platform.desktopAnswer = {false, "既定のブラウザーがありません"};
-  EXPECT_FALSE(
-      frmManual.beforeNavigate(ControlId::webManual, {"https://velunara.example/", false, true}));
+  EXPECT_FALSE(manualForm.beforeNavigate(ControlId::ManualBrowser,
+                                         {"https://velunara.example/", false, true}));
   const Message expected{
       "ページを開けません！\r\nhttps://velunara.example/\r\n既定のブラウザーがありません",
       MessageStyle::Stop, "ダメっすよ！"};

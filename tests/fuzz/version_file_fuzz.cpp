@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "linux/cp932.h"
+#include "linux/shift_jis.h"
 #include "utf.h"
 #include "version_file.h"
 
@@ -96,7 +96,7 @@ struct File {
 };
 
 std::optional<std::string> readFirstItem(File& file) {
-  return velunara::readFirstItemFrom(std::ref(file), velunara::cp932ToUtf8);
+  return velunara::readFirstItemFrom(std::ref(file), velunara::shiftJisToUtf8);
 }
 
 void check(bool holds, const char* what) {

@@ -52,10 +52,10 @@ std::string describe(GtkWindow* window) {
   line += "\tdpi=" + std::to_string(resolution > 0 ? std::lround(resolution) : 96L);
   line += "\tfocus=" + std::string(focus != nullptr ? gtk_widget_get_name(focus) : "");
   if (GTK_IS_MESSAGE_DIALOG(window)) {
-    line += "\ttext=" + escaped(velunara::testing::messageText(window).c_str());
-    line += "\ticon=" + escaped(velunara::testing::messageIcon(window).c_str());
+    line += "\ttext=" + escaped(velunara::test_support::messageText(window).c_str());
+    line += "\ticon=" + escaped(velunara::test_support::messageIcon(window).c_str());
     std::string buttons;
-    for (const std::string& label : velunara::testing::buttonLabels(window)) {
+    for (const std::string& label : velunara::test_support::buttonLabels(window)) {
       if (!buttons.empty()) buttons += ',';
       buttons += escaped(label.c_str());
     }

@@ -70,7 +70,7 @@ std::vector<std::string> inheritance() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using velunara::testing::utf8Of;
+  using velunara::test_support::utf8Of;
 #ifdef _WIN32
   const wchar_t* recordName = _wgetenv(L"VELUNARA_STAND_IN_RECORD");
 #else
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 #endif
   StandInServices services;
   std::ofstream record(std::filesystem::path(recordName), std::ios::app | std::ios::binary);
-  record << "program=" << utf8Of(velunara::testing::runningProgram()) << '\n'
+  record << "program=" << utf8Of(velunara::test_support::runningProgram()) << '\n'
          << "folder=" << services.executableFolder() << '\n'
          << "cwd=" << utf8Of(std::filesystem::current_path()) << '\n'
          << "arguments=" << argc - 1 << '\n';

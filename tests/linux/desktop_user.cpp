@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 namespace {
 
@@ -206,4 +206,4 @@ long offeredFunctions(GtkWindow* window) {
   return functions;
 }
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

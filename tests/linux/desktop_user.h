@@ -12,7 +12,7 @@
 
 #include "user_script.h"
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 // The visible toplevel window with this title, or nullptr.
 GtkWindow* shownWindow(std::string_view title);
@@ -42,4 +42,4 @@ bool waitFor(const std::function<bool()>& done, double seconds = 10);
 // GDK's flags, or -1 when it sets none.
 long offeredFunctions(GtkWindow* window);
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

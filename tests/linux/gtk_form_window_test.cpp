@@ -10,32 +10,32 @@
 #include "gtk_forms_fixture.h"
 #include "huge_versions.h"
 #include "message_dialog.h"
-#include "module1.h"
+#include "program_state.h"
 
 namespace velunara {
 namespace {
 
-using testing::buttonLabels;
-using testing::clickOn;
-using testing::dismiss;
-using testing::findWidget;
-using testing::focusWindow;
-using testing::gone;
-using testing::HugeVersion;
-using testing::hugeVersions;
-using testing::kLauncher;
-using testing::kManual;
-using testing::manualView;
-using testing::messageIcon;
-using testing::messageText;
-using testing::pressCloseBox;
-using testing::pressKey;
-using testing::shown;
-using testing::shownWindow;
-using testing::showsPage;
-using testing::TempFolder;
-using testing::UserScript;
-using testing::WindowsTest;
+using test_support::buttonLabels;
+using test_support::clickOn;
+using test_support::dismiss;
+using test_support::findWidget;
+using test_support::focusWindow;
+using test_support::gone;
+using test_support::GtkFormsTest;
+using test_support::HugeVersion;
+using test_support::hugeVersions;
+using test_support::kLauncher;
+using test_support::kManual;
+using test_support::manualView;
+using test_support::messageIcon;
+using test_support::messageText;
+using test_support::pressCloseBox;
+using test_support::pressKey;
+using test_support::shown;
+using test_support::shownWindow;
+using test_support::showsPage;
+using test_support::TempFolder;
+using test_support::UserScript;
 
 int clientWidth(GtkWindow* window) {
   return gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(window)));
@@ -56,7 +56,8 @@ constexpr long kMoveAndClose = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
 void expectMatchesLayout(GtkWindow* window, const FormLayout& layout, int dpi = kStandardDpi) {
   EXPECT_EQ(gtk_window_get_title(window), layout.caption);
   EXPECT_FALSE(gtk_window_get_resizable(window));
-  EXPECT_EQ(testing::offeredFunctions(window), kMoveAndClose) << "no minimize, maximize or resize";
+  EXPECT_EQ(test_support::offeredFunctions(window), kMoveAndClose)
+      << "no minimize, maximize or resize";
   EXPECT_EQ(clientWidth(window), twipsToPixels(layout.clientWidth, dpi));
   EXPECT_EQ(clientHeight(window), twipsToPixels(layout.clientHeight, dpi));
   GdkPixbuf* const icon = gtk_window_get_icon(window);
@@ -111,15 +112,15 @@ double differenceFromTitle(GtkWidget* picture, GdkPixbuf* title) {
   return total / (width * height * 3);
 }
 
-TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
+TEST_F(GtkFormsTest, LauncherWindowFollowsItsLayout) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     GtkWindow* const window = shownWindow(kLauncher);
-    expectMatchesLayout(window, frmLaunLayout());
-    ASSERT_TRUE(platform.art().title);
-    EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.art().title.get()), 4.0)
-        << "the title picture fills Image1";
+    expectMatchesLayout(window, launcherLayout());
+    ASSERT_TRUE(platform.pictures().title);
+    EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.pictures().title.get()), 4.0)
+        << "the title picture fills its control";
     // What AT-SPI gives screen readers: a picture named after the game.
     AtkObject* const picture = gtk_widget_get_accessible(launcherControl("Image1"));
     EXPECT_STREQ(atk_object_get_name(picture), "Velunara");
@@ -128,7 +129,7 @@ TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
     EXPECT_EQ(platform.messageTitles.size(), 0U);
     pressCloseBox(window);
   });
-  EXPECT_EQ(platform.run(frmLaun), EXIT_SUCCESS);
+  EXPECT_EQ(platform.run(launcherForm), EXIT_SUCCESS);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.ended, 0) << "the close box closes the window; nothing else runs";
 }
@@ -155,14 +156,14 @@ class TextResolution {
 
 // At a text resolution of 144 dpi the windows are half as large again, as
 // their captions are, and they follow the desktop when it changes.
-TEST_F(WindowsTest, WindowsFollowTheDesktopsTextResolution) {
+TEST_F(GtkFormsTest, WindowsFollowTheDesktopsTextResolution) {
   install.write("nowVersion.txt", "1.05");
   const TextResolution resolution(144);
   // Laid out again, captions and all.
   const auto launcherAt = [](int dpi) {
     return [dpi] {
       GtkWindow* const window = shownWindow(kLauncher);
-      const FormLayout& layout = frmLaunLayout();
+      const FormLayout& layout = launcherLayout();
       return clientWidth(window) == twipsToPixels(layout.clientWidth, dpi) &&
              std::ranges::all_of(layout.controls, [&](const ControlLayout& control) {
                return placeOf(findWidget(window, control.name)) == toPixels(control.rect, dpi);
@@ -172,7 +173,7 @@ TEST_F(WindowsTest, WindowsFollowTheDesktopsTextResolution) {
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     GtkWindow* const window = shownWindow(kLauncher);
-    expectMatchesLayout(window, frmLaunLayout(), 144);
+    expectMatchesLayout(window, launcherLayout(), 144);
     EXPECT_EQ(clientWidth(window), 620);
     EXPECT_EQ(clientHeight(window), 611);
     const std::pair<std::string_view, PixelRect> places[] = {{"Image1", {12, 12, 588, 444}},
@@ -183,31 +184,31 @@ TEST_F(WindowsTest, WindowsFollowTheDesktopsTextResolution) {
     for (const auto& [name, place] : places) {
       EXPECT_EQ(placeOf(launcherControl(name)), place) << name;
     }
-    EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.art().title.get()), 4.0)
-        << "the title picture fills Image1 smoothly";
+    EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.pictures().title.get()), 4.0)
+        << "the title picture fills its control smoothly";
     TextResolution::set(96);
   });
   script.then("it follows the desktop to 96 dpi", launcherAt(96), [&] {
-    expectMatchesLayout(shownWindow(kLauncher), frmLaunLayout());
+    expectMatchesLayout(shownWindow(kLauncher), launcherLayout());
     TextResolution::set(144);
   });
   script.then("and back to 144 dpi", launcherAt(144), [&] {
-    expectMatchesLayout(shownWindow(kLauncher), frmLaunLayout(), 144);
+    expectMatchesLayout(shownWindow(kLauncher), launcherLayout(), 144);
     clickOn(launcherControl("cmdManual"));
   });
   script.then("the manual shows", shown(kManual), [&] {
     GtkWindow* const manual = shownWindow(kManual);
-    expectMatchesLayout(manual, frmManualLayout(), 144);
+    expectMatchesLayout(manual, manualLayout(), 144);
     EXPECT_EQ(clientWidth(manual), 1143);
     EXPECT_EQ(clientHeight(manual), 810);
     pressCloseBox(manual);
   });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
 }
 
-TEST_F(WindowsTest, TabFollowsTheTabOrderAndEnterOrSpacePressTheFocusedButton) {
+TEST_F(GtkFormsTest, TabFollowsTheTabOrderAndEnterOrSpacePressTheFocusedButton) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] { focusWindow(shownWindow(kLauncher)); });
@@ -217,32 +218,32 @@ TEST_F(WindowsTest, TabFollowsTheTabOrderAndEnterOrSpacePressTheFocusedButton) {
             std::string("focus on ") + next, [this, next] { return focusName(kLauncher) == next; },
             [] {});
   }
-  script.then("Space on cmdAbout", [] { pressKey("space"); })
+  script.then("Space on About", [] { pressKey("space"); })
       .then("About shows", shown("このゲームは"), [] { pressKey("Return"); })
       .then("About is dismissed", gone("このゲームは"), [] { pressKey("Tab"); })
       .then(
-          "focus on cmdQuit", [this] { return focusName(kLauncher) == "cmdQuit"; },
+          "focus on Quit", [this] { return focusName(kLauncher) == "cmdQuit"; },
           [] { pressKey("Return"); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messageTitles, std::vector<std::string>{"このゲームは"});
   EXPECT_EQ(platform.ended, 1) << "Quit ends the program";
 }
 
-TEST_F(WindowsTest, EnterAtFirstShowStartsTheGame) {
+TEST_F(GtkFormsTest, EnterAtFirstShowStartsTheGame) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     focusWindow(shownWindow(kLauncher));
     pressKey("Return");
   });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(platform.started, std::vector{appRelativePath(install.utf8(), kGameExecutable)});
+  EXPECT_EQ(platform.started, std::vector{installFolderPath(install.utf8(), kGameExecutable)});
   EXPECT_EQ(platform.ended, 1);
 }
 
-TEST_F(WindowsTest, MessageBoxesShowTitleLinesIconAndOneButton) {
+TEST_F(GtkFormsTest, MessageBoxesShowTitleLinesIconAndOneButton) {
   struct Case {
     MessageStyle style;
     std::string_view icon;
@@ -284,7 +285,7 @@ void expectOnScreen(GtkWindow* box) {
   GdkRectangle extents{};
   gdk_window_get_frame_extents(frame, &extents);
   EXPECT_TRUE(inside(extents, screen)) << "the box at " << describe(extents);
-  for (GtkButton* button : testing::shownButtons(box)) {
+  for (GtkButton* button : test_support::shownButtons(box)) {
     GdkRectangle place{};
     gtk_widget_get_allocation(GTK_WIDGET(button), &place);
     gtk_widget_translate_coordinates(GTK_WIDGET(button), GTK_WIDGET(box), 0, 0, &place.x, &place.y);
@@ -300,11 +301,11 @@ void expectOnScreen(GtkWindow* box) {
 // A version item at the reader's limit, of digits or of combining marks on
 // one letter: the About box opens at once and lies on the screen, its
 // button too.
-TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
+TEST_F(GtkFormsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
   for (const HugeVersion& c : hugeVersions()) {
     install.write("nowVersion.txt", c.text);
     launcher.startUp();
-    ASSERT_EQ(launcher.module1().nowVersion, c.text) << c.what;
+    ASSERT_EQ(launcher.state().gameVersion, c.text) << c.what;
     UserScript script;
     const gint64 asked = g_get_monotonic_time();
     script.then("About shows", shown("このゲームは"), [&] {
@@ -320,7 +321,7 @@ TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
   }
 }
 
-TEST_F(WindowsTest, MissingVersionFileIsReportedBeforeTheWindowShows) {
+TEST_F(GtkFormsTest, MissingVersionFileIsReportedBeforeTheWindowShows) {
   UserScript script;
   script.then("the error shows", shown("ダメっすよ！"), [&] {
     EXPECT_EQ(shownWindow(kLauncher), nullptr);
@@ -332,9 +333,9 @@ TEST_F(WindowsTest, MissingVersionFileIsReportedBeforeTheWindowShows) {
     EXPECT_EQ(focusName(kLauncher), "cmdRun");
     pressCloseBox(shownWindow(kLauncher));
   });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(launcher.module1().nowVersion, "???");
+  EXPECT_EQ(launcher.state().gameVersion, "???");
 }
 
 // A two-page manual: the start page links to the second.
@@ -355,7 +356,7 @@ bool movedAside() {
   return left >= 450;
 }
 
-TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {
+TEST_F(GtkFormsTest, ManualOpensModallyAtItsStartPageEveryTime) {
   install.write("nowVersion.txt", "1.05");
   writeManual(install);
   WebKitWebView* closedView = nullptr;
@@ -364,7 +365,7 @@ TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {
               [&] { clickOn(launcherControl("cmdManual")); });
   script.then("the manual shows", shown(kManual), [&] {
     GtkWindow* const manual = shownWindow(kManual);
-    expectMatchesLayout(manual, frmManualLayout());
+    expectMatchesLayout(manual, manualLayout());
     EXPECT_EQ(focusName(kManual), "webManual");
     EXPECT_TRUE(gtk_window_get_modal(manual));
     // With no window manager both windows open at the screen's corner; move
@@ -401,12 +402,12 @@ TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {
     });
   }
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messageTitles.size(), 0U);
 }
 
-TEST_F(WindowsTest, ManualWithoutItsFolderStillOpensAndCloses) {
+TEST_F(GtkFormsTest, ManualWithoutItsFolderStillOpensAndCloses) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
   script.then("the launcher shows", shown(kLauncher),
@@ -415,7 +416,7 @@ TEST_F(WindowsTest, ManualWithoutItsFolderStillOpensAndCloses) {
   script.then("the manual has tried its start page", showsPage(install, "index.html"),
               [] { pressCloseBox(shownWindow(kManual)); });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messageTitles.size(), 0U) << "no message from the launcher";
 }

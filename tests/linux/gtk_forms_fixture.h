@@ -15,12 +15,12 @@
 #include "test_platform.h"
 #include "test_system.h"
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 inline constexpr std::string_view kLauncher = "Velunara";
 inline constexpr std::string_view kManual = "マニュアル";
 
-class WindowsTest : public ::testing::Test {
+class GtkFormsTest : public ::testing::Test {
  protected:
   void SetUp() override { platform.folder = install.utf8(); }
 
@@ -35,8 +35,8 @@ class WindowsTest : public ::testing::Test {
   TempFolder install{"ベルナラ インストール"};
   TestPlatform<GtkPlatform> platform;
   Launcher launcher{platform};
-  FrmManual frmManual{launcher};
-  FrmLaun frmLaun{launcher, platform, frmManual};
+  ManualForm manualForm{launcher};
+  LauncherForm launcherForm{launcher, platform, manualForm};
 };
 
 inline auto shown(std::string_view title) {
@@ -78,4 +78,4 @@ inline auto showsPage(const TempFolder& install, std::string_view page,
   return showsUri(manualPageUri(install, page), title);
 }
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

@@ -26,16 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::click;
-using testing::focus;
-using testing::LauncherProcess;
-using testing::press;
-using testing::Shown;
-using testing::TempFolder;
+using test_support::click;
+using test_support::focus;
+using test_support::LauncherProcess;
+using test_support::press;
+using test_support::Shown;
+using test_support::TempFolder;
 
 class LauncherEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override { testing::installLauncher(install.path()); }
+  void SetUp() override { test_support::installLauncher(install.path()); }
 
   // Dismisses the error box; the launcher stays open, and its close box
   // then ends it.
@@ -44,7 +44,7 @@ class LauncherEndToEnd : public ::testing::Test {
     press("Return");
     launcher.waitHidden("ダメっすよ！");
     EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
-    testing::pressCloseBox(std::stoul(window.at("xid")));
+    test_support::pressCloseBox(std::stoul(window.at("xid")));
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
   }
 
@@ -59,7 +59,7 @@ TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuitByKeyboard) {
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord);
   const Shown window = launcher.waitShown("Velunara");
   EXPECT_EQ(window.at("focus"), "cmdRun");
-  click(window, ControlId::cmdAbout);
+  click(window, ControlId::About);
   const Shown about = launcher.waitShown("このゲームは");
   EXPECT_EQ(about.at("kind"), "message");
   EXPECT_EQ(about.at("text"),
@@ -95,12 +95,12 @@ TEST_F(LauncherEndToEnd, FollowsTheTextResolutionAndTheScreensScale) {
     const Shown window = launcher.waitShown("Velunara");
     EXPECT_EQ(std::stoi(window.at("width")), c.width) << c.variable;
     EXPECT_EQ(std::stoi(window.at("height")), c.height) << c.variable;
-    click(window, ControlId::cmdAbout);
+    click(window, ControlId::About);
     const Shown about = launcher.waitShown("このゲームは");
     focus(about);
     press("Return");
     launcher.waitHidden("このゲームは");
-    click(window, ControlId::cmdQuit);
+    click(window, ControlId::Quit);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << c.variable;
   }
 }
@@ -108,7 +108,7 @@ TEST_F(LauncherEndToEnd, FollowsTheTextResolutionAndTheScreensScale) {
 TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameAndTheLauncherEnds) {
   install.write("nowVersion.txt", "1.05");
   fs::create_directories(install.path() / "Game_VN1");
-  fs::copy_file(testing::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
+  fs::copy_file(test_support::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
   const fs::path started = elsewhere.path() / "started.txt";
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord,
                            {"VELUNARA_STAND_IN_RECORD=" + started.string()});
@@ -117,12 +117,12 @@ TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameAndTheLauncherEnds) {
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
   // The stand-in makes its record before it writes to it: wait for the
   // last line.
-  ASSERT_TRUE(
-      testing::waitFor([&] { return testing::readRecord(started).count("arguments") > 0; }));
-  const testing::Record record = testing::readRecord(started);
+  ASSERT_TRUE(test_support::waitFor(
+      [&] { return test_support::readRecord(started).count("arguments") > 0; }));
+  const test_support::Record record = test_support::readRecord(started);
   EXPECT_EQ(record.find("program")->second,
-            testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe"));
-  EXPECT_EQ(record.find("cwd")->second, testing::utf8Of(elsewhere.path()));
+            test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe"));
+  EXPECT_EQ(record.find("cwd")->second, test_support::utf8Of(elsewhere.path()));
   EXPECT_EQ(record.find("arguments")->second, "0");
 }
 
@@ -136,7 +136,7 @@ TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
   press("Return");
   const Shown window = launcher.waitShown("Velunara");
   EXPECT_EQ(window.at("focus"), "cmdRun");
-  testing::pressCloseBox(std::stoul(window.at("xid")));
+  test_support::pressCloseBox(std::stoul(window.at("xid")));
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
 }
 
@@ -148,7 +148,7 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   press("Return");
   const Shown error = launcher.waitShown("ダメっすよ！");
   // The path as Linux writes it, "/" throughout.
-  const std::string game = testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe");
+  const std::string game = test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe");
   EXPECT_EQ(error.at("text").rfind("ゲームを起動できません！\\n" + game + "\\n", 0), 0U)
       << error.at("text");
   dismissAndStay(launcher, error, window);
@@ -161,21 +161,22 @@ TEST_F(LauncherEndToEnd, GameStartedAfterTheManualInheritsNothingOfTheLaunchers)
   install.write("nowVersion.txt", "1.05");
   install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
   fs::create_directories(install.path() / "Game_VN1");
-  fs::copy_file(testing::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
+  fs::copy_file(test_support::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
   const fs::path started = elsewhere.path() / "started.txt";
-  std::vector<std::string> environment = testing::manualRunEnvironment();
+  std::vector<std::string> environment = test_support::manualRunEnvironment();
   environment.push_back("VELUNARA_STAND_IN_RECORD=" + started.string());
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, environment);
   const Shown window = launcher.waitShown("Velunara");
   launcher.openAndCloseManual(window, install.path());
-  click(window, ControlId::cmdRun);
+  click(window, ControlId::StartGame);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
-  ASSERT_TRUE(testing::waitFor([&] { return testing::readRecord(started).count("environment"); }));
-  const testing::Record record = testing::readRecord(started);
+  ASSERT_TRUE(test_support::waitFor(
+      [&] { return test_support::readRecord(started).count("environment"); }));
+  const test_support::Record record = test_support::readRecord(started);
   EXPECT_EQ(record.find("descriptors")->second, "0,1,2");
   EXPECT_EQ(record.find("ignoredSignals")->second, "0000000000000000");
   EXPECT_EQ(record.find("blockedSignals")->second, "0000000000000000");
-  std::vector<std::string> inherited = testing::valuesOf(record, "environment");
+  std::vector<std::string> inherited = test_support::valuesOf(record, "environment");
   std::vector<std::string> given = launcher.environment();
   std::ranges::sort(inherited);
   std::ranges::sort(given);
@@ -200,7 +201,7 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
   press("Return");
   const Shown error = launcher.waitShown("ダメっすよ！");
   EXPECT_EQ(error.at("text"), "ゲームを起動できません！\\n" +
-                                  testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe") +
+                                  test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe") +
                                   "\\nwine: the prefix is broken");
   std::vector<std::string> launcherWindow;
   for (const Shown& event : launcher.events()) {
@@ -267,10 +268,10 @@ TEST_F(LauncherEndToEnd, ManualShowsWhereNoSandboxCanBeMade) {
   install.write("nowVersion.txt", "1.05");
   install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord,
-                           testing::manualRunEnvironment(), forbidNamespaces);
+                           test_support::manualRunEnvironment(), forbidNamespaces);
   const Shown window = launcher.waitShown("Velunara");
   launcher.openAndCloseManual(window, install.path());
-  click(window, ControlId::cmdQuit);
+  click(window, ControlId::Quit);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
 }
 

@@ -11,7 +11,7 @@
 
 #include "desktop_user.h"
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -134,7 +134,7 @@ void LauncherProcess::waitHidden(std::string_view title) const {
 
 void LauncherProcess::openAndCloseManual(const Shown& window,
                                          const std::filesystem::path& install) const {
-  click(window, ControlId::cmdManual);
+  click(window, ControlId::Manual);
   const Shown manual = waitShown("マニュアル");
   waitLoaded(fileUri(install / "Manual" / "index.html"));
   pressCloseBox(std::stoul(manual.at("xid")));
@@ -189,7 +189,7 @@ void focus(const Shown& window) { xdotool({"windowfocus", "--sync", window.at("x
 void press(std::string_view key) { xdotool({"key", std::string(key)}); }
 
 void click(const Shown& window, ControlId id, double across, double down) {
-  for (const FormLayout* form : {&frmLaunLayout(), &frmManualLayout()}) {
+  for (const FormLayout* form : {&launcherLayout(), &manualLayout()}) {
     for (const ControlLayout& control : form->controls) {
       if (control.id != id) continue;
       // Laid out in GTK's pixels at the window's text resolution; the X
@@ -205,4 +205,4 @@ void click(const Shown& window, ControlId id, double across, double down) {
   }
 }
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

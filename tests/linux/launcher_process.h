@@ -16,7 +16,7 @@
 #include "form_layout.h"
 #include "test_system.h"
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 // One window as the probe saw it appear or go.
 using Shown = std::map<std::string, std::string>;
@@ -94,4 +94,4 @@ void press(std::string_view key);
 // the window's place on screen.
 void click(const Shown& window, ControlId id, double across = 0.5, double down = 0.5);
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

@@ -29,18 +29,18 @@ constexpr bool kAddressSanitizer = false;
 #endif
 
 namespace fs = std::filesystem;
-using testing::clickOn;
-using testing::gone;
-using testing::kLauncher;
-using testing::kManual;
-using testing::manualView;
-using testing::pressCloseBox;
-using testing::shown;
-using testing::shownWindow;
-using testing::showsPage;
-using testing::UserScript;
+using test_support::clickOn;
+using test_support::gone;
+using test_support::kLauncher;
+using test_support::kManual;
+using test_support::manualView;
+using test_support::pressCloseBox;
+using test_support::shown;
+using test_support::shownWindow;
+using test_support::showsPage;
+using test_support::UserScript;
 
-using ManualWindow = testing::WindowsTest;
+using ManualWindow = test_support::GtkFormsTest;
 
 // A process's memory from /proc/<pid>/smaps_rollup, in KiB; 0 once it has
 // gone. PSS counts each page shared with other processes in part, so it
@@ -178,7 +178,7 @@ Memory measure() {
   return {usageOf("self"), helperProcesses()};
 }
 
-void writeDemoManual(const testing::TempFolder& install) {
+void writeDemoManual(const test_support::TempFolder& install) {
   fs::create_directories(install.path() / "Manual");
   for (const char* page : {"index.html", "controls.html", "style.css"}) {
     fs::copy_file(fs::path(VELUNARA_DEMO_MANUAL) / page, install.path() / "Manual" / page);
@@ -248,7 +248,7 @@ TEST_F(ManualWindow, OpenedFiftyTimesItsMemorySettlesAndNothingOutlivesClosing) 
   }
   script.then("the launcher shows", shown(kLauncher),
               [] { pressCloseBox(shownWindow(kLauncher)); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   ASSERT_TRUE(script.finished());
   ASSERT_EQ(measured.size(), 2U);
 
@@ -396,7 +396,8 @@ struct Trouble {
   }
 };
 
-class BadManualPage : public testing::WindowsTest, public ::testing::WithParamInterface<BadPage> {};
+class BadManualPage : public test_support::GtkFormsTest,
+                      public ::testing::WithParamInterface<BadPage> {};
 
 TEST_P(BadManualPage, NeitherCrashesNorHangsNorLeavesThePage) {
   const BadPage& bad = GetParam();
@@ -439,16 +440,17 @@ TEST_P(BadManualPage, NeitherCrashesNorHangsNorLeavesThePage) {
       [&] { clickOn(GTK_WIDGET(manualView()), 0.5, 0.75); });
   script.then("the good link still works", showsPage(install, "next.html", "次のページ"), [&] {
     std::vector<std::string> asked;
-    if (!bad.alsoAsked.empty()) asked.push_back(testing::manualPageUri(install, bad.alsoAsked));
+    if (!bad.alsoAsked.empty())
+      asked.push_back(test_support::manualPageUri(install, bad.alsoAsked));
     // A page asked for and then refused is a load that failed, and no more.
     EXPECT_EQ(trouble.failedUri, bad.alsoAsked.empty() ? "" : asked.front());
-    asked.push_back(testing::manualPageUri(install, "next.html"));
+    asked.push_back(test_support::manualPageUri(install, "next.html"));
     EXPECT_EQ(trouble.navigations, asked) << "the bad element led the manual nowhere else";
     EXPECT_EQ(windowCount(), 2U) << "no new window";
     pressCloseBox(shownWindow(kManual));
   });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_FALSE(trouble.webProcessEnded) << "the page's process must not crash";
   EXPECT_EQ(platform.opened,
@@ -494,7 +496,7 @@ TEST_F(ManualWindow, PagesAskedForInANewWindowShowInTheManualItself) {
                 pressCloseBox(shownWindow(kManual));
               });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.opened, std::vector<std::string>{}) << "the frame's site went nowhere";
   EXPECT_EQ(platform.messageTitles.size(), 0U);
@@ -564,7 +566,7 @@ TEST_F(ManualWindow, OffersNothingThatSavesAFileOrOpensAWindow) {
       "the picture's menu is asked for", [&] { return menus.size() == 2; },
       [&] {
         WebKitDownload* const started = webkit_web_view_download_uri(
-            manualView(), testing::manualPageUri(install, "next.html").c_str());
+            manualView(), test_support::manualPageUri(install, "next.html").c_str());
         download.watch(started);
         g_object_unref(started);
       });
@@ -572,7 +574,7 @@ TEST_F(ManualWindow, OffersNothingThatSavesAFileOrOpensAWindow) {
       "the download ends", [&] { return download.ended; },
       [&] { pressCloseBox(shownWindow(kManual)); });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   ASSERT_TRUE(script.finished());
   EXPECT_EQ(menus.at(0), (MenuActions{WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
                                       WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD}));
@@ -623,7 +625,7 @@ TEST_F(ManualWindow, ClosingEndsAPageStuckInAnEndlessScript) {
         aSecondLater = webProcesses();
         pressCloseBox(shownWindow(kLauncher));
       });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   ASSERT_TRUE(script.finished());
   for (const Process& process : busy) {
     const auto then = std::ranges::find(atClose, process.pid, &Process::pid);
@@ -671,7 +673,7 @@ TEST_F(ManualWindow, InstallFolderNamedInShiftJisShowsItsManual) {
   script.then("its link is followed", showsTitle("次のページ"),
               [] { pressCloseBox(shownWindow(kManual)); });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messageTitles.size(), 0U);
 }
@@ -703,7 +705,7 @@ TEST_F(ManualWindow, PageRunsInWebKitsSandbox) {
     pressCloseBox(shownWindow(kManual));
   });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   ASSERT_TRUE(script.finished());
   ASSERT_FALSE(namespacePids.empty()) << "no web process found";
   for (const std::string& line : namespacePids) {
@@ -715,16 +717,16 @@ TEST_F(ManualWindow, PageRunsInWebKitsSandbox) {
 // Without WebKit the player is told so, no empty manual window shows, and
 // the launcher goes on working.
 TEST(ManualWithoutWebKit, SaysWhyAndTheLauncherStays) {
-  testing::TempFolder install{"ベルナラ インストール"};
+  test_support::TempFolder install{"ベルナラ インストール"};
   install.write("nowVersion.txt", "1.05");
   writeDemoManual(install);
-  testing::TestPlatform<GtkPlatform> platform("libwebkit2gtk-that-is-not-there.so.0");
+  test_support::TestPlatform<GtkPlatform> platform("libwebkit2gtk-that-is-not-there.so.0");
   platform.folder = install.utf8();
   Launcher launcher(platform);
-  FrmManual frmManual(launcher);
-  FrmLaun frmLaun(launcher, platform, frmManual);
+  ManualForm manualForm(launcher);
+  LauncherForm launcherForm(launcher, platform, manualForm);
   const auto launcherButton = [](std::string_view name) {
-    return testing::findWidget(shownWindow(kLauncher), name);
+    return test_support::findWidget(shownWindow(kLauncher), name);
   };
   bool manualShown = false;
   UserScript script;
@@ -732,14 +734,14 @@ TEST(ManualWithoutWebKit, SaysWhyAndTheLauncherStays) {
               [&] { clickOn(launcherButton("cmdManual")); });
   script.then("the message shows", shown("ダメっすよ！"), [&] {
     manualShown = shownWindow(kManual) != nullptr;
-    testing::dismiss(shownWindow("ダメっすよ！"));
+    test_support::dismiss(shownWindow("ダメっすよ！"));
   });
   script.then("the message goes", gone("ダメっすよ！"),
               [&] { clickOn(launcherButton("cmdAbout")); });
   script.then("the launcher still works", shown("このゲームは"),
-              [] { testing::dismiss(shownWindow("このゲームは")); });
+              [] { test_support::dismiss(shownWindow("このゲームは")); });
   script.then("the box goes", gone("このゲームは"), [] { pressCloseBox(shownWindow(kLauncher)); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_FALSE(manualShown) << "no empty manual window";
   ASSERT_EQ(platform.messageTexts.size(), 2U);

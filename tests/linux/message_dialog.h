@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 // The dialog's visible buttons, in order.
 inline std::vector<GtkButton*> shownButtons(GtkWindow* dialog) {
@@ -52,4 +52,4 @@ inline std::string messageIcon(GtkWindow* dialog) {
   return name != nullptr ? name : "";
 }
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

@@ -28,13 +28,13 @@ namespace velunara {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::click;
-using testing::focus;
-using testing::FolderSnapshot;
-using testing::LauncherProcess;
-using testing::press;
-using testing::Shown;
-using testing::TempFolder;
+using test_support::click;
+using test_support::focus;
+using test_support::FolderSnapshot;
+using test_support::LauncherProcess;
+using test_support::press;
+using test_support::Shown;
+using test_support::TempFolder;
 
 // Mesa, the OpenGL driver, keeps the shaders it compiles in its own cache,
 // in this folder of XDG_CACHE_HOME, in every program that draws through it.
@@ -79,14 +79,14 @@ class WritesNothing : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::permissions(runtime.path(), fs::perms::owner_all, fs::perm_options::replace);
-    testing::installLauncher(install.path());
+    test_support::installLauncher(install.path());
     install.write("nowVersion.txt", "1.05");
     fs::create_directories(install.path() / "Manual");
     for (const char* page : {"index.html", "controls.html", "style.css"}) {
       fs::copy_file(fs::path(VELUNARA_DEMO_MANUAL) / page, install.path() / "Manual" / page);
     }
     fs::create_directories(install.path() / "Game_VN1");
-    fs::copy_file(testing::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
+    fs::copy_file(test_support::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
   }
 
   // Runs the launcher through `session` with every folder it could write to
@@ -120,8 +120,9 @@ class WritesNothing : public ::testing::Test {
       session(launcher);
       EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
     }
-    EXPECT_TRUE(testing::waitFor([&] { return !processRunsWith("HOME=" + home.path().string()); }))
-        << "the launcher's helper processes end with it";
+    EXPECT_TRUE(test_support::waitFor([&] {
+      return !processRunsWith("HOME=" + home.path().string());
+    })) << "the launcher's helper processes end with it";
     std::vector<std::string> written;
     for (std::size_t at = 0; at < before.size(); ++at) {
       std::ranges::copy(before[at].changes(folders[at].letBe), std::back_inserter(written));
@@ -136,7 +137,7 @@ class WritesNothing : public ::testing::Test {
   [[nodiscard]] std::vector<std::string> sessionEnvironment(bool opensManual) const {
     std::vector<std::string> environment{"VELUNARA_STAND_IN_RECORD=" + gameRecord().string()};
     if (opensManual)
-      std::ranges::copy(testing::manualRunEnvironment(), std::back_inserter(environment));
+      std::ranges::copy(test_support::manualRunEnvironment(), std::back_inserter(environment));
     return environment;
   }
 
@@ -157,12 +158,12 @@ class WritesNothing : public ::testing::Test {
 TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
   expectWritesNothing(true, [&](LauncherProcess& launcher) {
     const Shown window = launcher.waitShown("Velunara");
-    click(window, ControlId::cmdAbout);
+    click(window, ControlId::About);
     focus(launcher.waitShown("このゲームは"));
     press("Return");
     launcher.waitHidden("このゲームは");
     launcher.openAndCloseManual(window, install.path());
-    click(window, ControlId::cmdQuit);
+    click(window, ControlId::Quit);
   });
 }
 
@@ -178,17 +179,17 @@ TEST_F(WritesNothing, ThroughADownloadLinkInTheManual) {
   install.write("Manual/data.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
   expectWritesNothing(true, [&](LauncherProcess& launcher) {
     const Shown window = launcher.waitShown("Velunara");
-    click(window, ControlId::cmdManual);
+    click(window, ControlId::Manual);
     const Shown manual = launcher.waitShown("マニュアル");
-    launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "index.html"));
-    click(manual, ControlId::webManual, 0.5, 0.25);
+    launcher.waitLoaded(test_support::fileUri(install.path() / "Manual" / "index.html"));
+    click(manual, ControlId::ManualBrowser, 0.5, 0.25);
     // WebKit takes clicks in order: once the next page shows, the first
     // click has been dealt with.
-    click(manual, ControlId::webManual, 0.5, 0.75);
-    launcher.waitLoaded(testing::fileUri(install.path() / "Manual" / "next.html"));
-    testing::pressCloseBox(std::stoul(manual.at("xid")));
+    click(manual, ControlId::ManualBrowser, 0.5, 0.75);
+    launcher.waitLoaded(test_support::fileUri(install.path() / "Manual" / "next.html"));
+    test_support::pressCloseBox(std::stoul(manual.at("xid")));
     launcher.waitHidden("マニュアル");
-    click(window, ControlId::cmdQuit);
+    click(window, ControlId::Quit);
   });
 }
 
@@ -197,7 +198,7 @@ TEST_F(WritesNothing, ThroughStartingTheGame) {
     focus(launcher.waitShown("Velunara"));
     press("Return");
   });
-  EXPECT_EQ(testing::readRecord(gameRecord()).count("program"), 1U) << "the game started";
+  EXPECT_EQ(test_support::readRecord(gameRecord()).count("program"), 1U) << "the game started";
 }
 
 // Makes `folder` read-only for the calling process and the ones it starts:
@@ -244,7 +245,7 @@ TEST_F(WritesNothing, RunsFromAReadOnlyInstallFolder) {
                            [folder] { return mountReadOnly(folder.c_str()) == 0; });
   const Shown window = launcher.waitShown("Velunara");
   EXPECT_EQ(window.at("focus"), "cmdRun");
-  click(window, ControlId::cmdAbout);
+  click(window, ControlId::About);
   const Shown about = launcher.waitShown("このゲームは");
   EXPECT_EQ(about.at("text"),
             "Velunara\\nただいまのバージョンは1.05です\\n制作：Velunara開発チーム");
@@ -252,13 +253,13 @@ TEST_F(WritesNothing, RunsFromAReadOnlyInstallFolder) {
   press("Return");
   launcher.waitHidden("このゲームは");
   launcher.openAndCloseManual(window, install.path());
-  click(window, ControlId::cmdRun);
+  click(window, ControlId::StartGame);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
   // The stand-in makes its record before it writes to it: wait for the last line.
-  ASSERT_TRUE(
-      testing::waitFor([&] { return testing::readRecord(gameRecord()).count("arguments") > 0; }));
-  EXPECT_EQ(testing::readRecord(gameRecord()).find("program")->second,
-            testing::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe"));
+  ASSERT_TRUE(test_support::waitFor(
+      [&] { return test_support::readRecord(gameRecord()).count("arguments") > 0; }));
+  EXPECT_EQ(test_support::readRecord(gameRecord()).find("program")->second,
+            test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe"));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "launcher.h"
 #include "manual_links.h"
-#include "module1.h"
+#include "program_state.h"
 #include "recording_platform.h"
 #include "test_system.h"
 #include "utf.h"
@@ -41,9 +41,9 @@
 namespace velunara {
 namespace {
 
-using testing::pathOf;
-using testing::TempFolder;
-using testing::utf8Of;
+using test_support::pathOf;
+using test_support::TempFolder;
+using test_support::utf8Of;
 
 #ifdef _WIN32
 constexpr bool kWindows = true;
@@ -62,7 +62,7 @@ class TestedServices final : public SystemServices {
 };
 
 std::string inFolder(const TempFolder& folder, std::string_view name) {
-  return appRelativePath(folder.utf8(), name);
+  return installFolderPath(folder.utf8(), name);
 }
 
 // The real services for a whole launcher: the install folder is a test
@@ -73,7 +73,7 @@ class LauncherServices final : public SystemServices {
   explicit LauncherServices(std::string folder) : folder_(std::move(folder)) {}
 
   std::function<void()> afterFindPlainFile;
-  std::vector<testing::Message> messages;
+  std::vector<test_support::Message> messages;
   bool ended = false;
 
   std::string executableFolder() override { return folder_; }
@@ -133,8 +133,8 @@ TEST(FindPlainFile, AnswersOnlyForPlainFilesAtExactlyThatPath) {
   folder.write("wildcard/nowVersion.txt", "1.05");
   const auto hidden = folder.write("hidden/nowVersion.txt", "1.05");
   const auto system = folder.write("system/nowVersion.txt", "1.05");
-  testing::addFileAttributes(hidden, true, false);
-  testing::addFileAttributes(system, false, true);
+  test_support::addFileAttributes(hidden, true, false);
+  test_support::addFileAttributes(system, false, true);
   folder.write("dot/.nowVersion.txt", "1.05");
 
   enum class On { Both, Windows, Linux };
@@ -148,7 +148,7 @@ TEST(FindPlainFile, AnswersOnlyForPlainFilesAtExactlyThatPath) {
       {"missing\\nowVersion.txt", ""},
       {"folder\\nowVersion.txt", ""},
       {"wildcard\\now*.txt", ""},
-      {"wildcard\\nowVersion.tx?", ""},
+      {"wildcard\\gameVersion.tx?", ""},
       {"hidden\\nowVersion.txt", "", On::Windows},
       {"system\\nowVersion.txt", "", On::Windows},
       {"dot\\.nowVersion.txt", "", On::Linux},  // what Linux calls hidden
@@ -284,10 +284,10 @@ TEST(ReadFirstItem, HugeOneLineFileCostsLittleMemory) {
   ASSERT_GT(std::filesystem::file_size(file), 200 * kMiB);
   TestedServices services;
 
-  const std::size_t before = testing::peakMemoryBytes();
+  const std::size_t before = test_support::peakMemoryBytes();
   const std::optional<std::string> item =
       services.readFirstItem(inFolder(folder, "nowVersion.txt"));
-  const std::size_t after = testing::peakMemoryBytes();
+  const std::size_t after = test_support::peakMemoryBytes();
 
   EXPECT_EQ(item, "1.05");
   EXPECT_LE(after - before, 4 * kMiB) << "peak before " << before << ", after " << after;
@@ -295,7 +295,7 @@ TEST(ReadFirstItem, HugeOneLineFileCostsLittleMemory) {
   std::vector<char> used(32 * kMiB);
   volatile char* const pages = used.data();  // stores the compiler must keep
   for (std::size_t page = 0; page < used.size(); page += 4096) pages[page] = 1;
-  EXPECT_GE(testing::peakMemoryBytes(), after + 16 * kMiB);
+  EXPECT_GE(test_support::peakMemoryBytes(), after + 16 * kMiB);
 }
 
 #ifndef _WIN32
@@ -339,11 +339,11 @@ TEST(ReadFirstItem, StopsReadingAnEndlessFifo) {
 // The version file is there when the launcher looks, and gone when it
 // reads: reported as unreadable, and the version is "???". Left in place,
 // the same file gives its version.
-TEST(ReadNowVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) {
+TEST(ReadGameVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) {
   struct Case {
     bool vanishes;
     std::string version;
-    std::vector<testing::Message> messages;
+    std::vector<test_support::Message> messages;
   };
   const Case cases[] = {
       {false, "1.05", {}},
@@ -361,7 +361,7 @@ TEST(ReadNowVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) {
 
     launcher.startUp();
 
-    EXPECT_EQ(launcher.module1().nowVersion, c.version) << "vanishes: " << c.vanishes;
+    EXPECT_EQ(launcher.state().gameVersion, c.version) << "vanishes: " << c.vanishes;
     EXPECT_EQ(services.messages, c.messages) << "vanishes: " << c.vanishes;
     EXPECT_EQ(std::filesystem::exists(file), !c.vanishes);
   }
@@ -369,8 +369,8 @@ TEST(ReadNowVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) {
 
 // --- executableFolder and startProcess ------------------------------------
 
-using testing::readRecord;
-using testing::Record;
+using test_support::readRecord;
+using test_support::Record;
 
 std::string only(const Record& record, const std::string& key) {
   EXPECT_EQ(record.count(key), 1U) << key;
@@ -386,7 +386,7 @@ class StartProcess : public ::testing::Test {
     std::filesystem::create_directories(workingFolder());
     savedWorkingFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(workingFolder());
-    testing::setEnvironment("VELUNARA_STAND_IN_RECORD", utf8Of(recordFile()));
+    test_support::setEnvironment("VELUNARA_STAND_IN_RECORD", utf8Of(recordFile()));
   }
   void TearDown() override { std::filesystem::current_path(savedWorkingFolder_); }
 
@@ -397,7 +397,7 @@ class StartProcess : public ::testing::Test {
   std::filesystem::path placeStandIn(std::string_view relative) const {
     const std::filesystem::path target = base_.path() / pathOf(relative).make_preferred();
     std::filesystem::create_directories(target.parent_path());
-    std::filesystem::copy_file(testing::standInProgram(), target);
+    std::filesystem::copy_file(test_support::standInProgram(), target);
     return target;
   }
 
@@ -406,7 +406,7 @@ class StartProcess : public ::testing::Test {
     const ProcessStart started = services_.startProcess(program, ShowState::MinimizedActive);
     EXPECT_TRUE(started.processId.has_value()) << started.failure;
     EXPECT_EQ(started.failure, "");
-    if (started.processId) testing::waitForExit(*started.processId);
+    if (started.processId) test_support::waitForExit(*started.processId);
     return readRecord(recordFile());
   }
 
@@ -422,7 +422,7 @@ TEST_F(StartProcess, StartsExactlyThatProgramWithNoArgumentsInTheLaunchersFolder
   const std::filesystem::path program = placeStandIn("My Games/Game_VN1/RPG_RT.exe");
   // Where a careless start would look first for "...\My Games\...".
   placeStandIn(kWindows ? "My.exe" : "My");
-  const std::string game = appRelativePath(install, kGameExecutable);
+  const std::string game = installFolderPath(install, kGameExecutable);
 
   const Record record = startAndRecord(game);
 
@@ -456,7 +456,7 @@ TEST_F(StartProcess, ProgramAtTheDriveRootSeesTheRootAsItsFolder) {
   if (!kWindows) GTEST_SKIP() << "drive roots are a Windows matter";
   const std::filesystem::path program =
       "C:\\velunara-stand-in-" + std::to_string(std::random_device{}()) + ".exe";
-  std::filesystem::copy_file(testing::standInProgram(), program);
+  std::filesystem::copy_file(test_support::standInProgram(), program);
   const Record record = startAndRecord(utf8Of(program));
   std::filesystem::remove(program);
   EXPECT_EQ(only(record, "folder"), "C:\\");
@@ -515,14 +515,14 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
     LauncherServices services(utf8Of(folder));
     Launcher launcher(services);
     launcher.startUp();
-    const std::string game = launcher.appRelativePath(kGameExecutable);
+    const std::string game = launcher.installFolderPath(kGameExecutable);
     std::vector<std::string> reasons;
     if (kWindows) {
       for (const unsigned long error : c.windowsErrors) {
-        reasons.push_back(testing::systemErrorText(error));
+        reasons.push_back(test_support::systemErrorText(error));
       }
     } else {
-      reasons.push_back(testing::systemErrorText(static_cast<unsigned long>(c.linuxError)));
+      reasons.push_back(test_support::systemErrorText(static_cast<unsigned long>(c.linuxError)));
     }
 
     const ProcessStart started = services.startProcess(game, ShowState::MinimizedActive);
@@ -533,9 +533,10 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
         << c.name << ": " << started.failure;
     // The box names the game as the system writes its path.
     const std::string shown = utf8Of(folder / "Game_VN1" / "RPG_RT.exe");
-    const testing::Message box{"ゲームを起動できません！\r\n" + shown + "\r\n" + started.failure,
-                               MessageStyle::Stop, "ダメっすよ！"};
-    EXPECT_EQ(services.messages, std::vector<testing::Message>{box}) << c.name;
+    const test_support::Message box{
+        "ゲームを起動できません！\r\n" + shown + "\r\n" + started.failure, MessageStyle::Stop,
+        "ダメっすよ！"};
+    EXPECT_EQ(services.messages, std::vector<test_support::Message>{box}) << c.name;
     EXPECT_FALSE(services.ended) << c.name << ": the launcher must stay";
   }
   EXPECT_FALSE(std::filesystem::exists(recordFile()));
@@ -599,7 +600,7 @@ TEST(StartProgram, GameThatAsksForElevationGoesThroughTheShell) {
       {"allowed", ERROR_SUCCESS, true, false, ""},
       {"declined", ERROR_CANCELLED, false, true, ""},
       {"failed", ERROR_FILE_NOT_FOUND, false, false,
-       testing::systemErrorText(ERROR_FILE_NOT_FOUND)},
+       test_support::systemErrorText(ERROR_FILE_NOT_FOUND)},
   };
   const std::wstring game = L"C:\\Games\\ベルナラ\\Game_VN1\\RPG_RT.exe";
   for (const Case& c : cases) {
@@ -635,9 +636,9 @@ TEST_F(StartProcess, WebAddressGoesToTheDesktopsHandlerAlone) {
   base_.write("config/mimeapps.list",
               "[Default Applications]\nx-scheme-handler/https=velunara-test-browser.desktop\n");
   std::filesystem::create_directories(base_.path() / "no data");
-  testing::setEnvironment("XDG_DATA_HOME", utf8Of(base_.path() / "data"));
-  testing::setEnvironment("XDG_CONFIG_HOME", utf8Of(base_.path() / "config"));
-  testing::setEnvironment("XDG_DATA_DIRS", utf8Of(base_.path() / "no data"));
+  test_support::setEnvironment("XDG_DATA_HOME", utf8Of(base_.path() / "data"));
+  test_support::setEnvironment("XDG_CONFIG_HOME", utf8Of(base_.path() / "config"));
+  test_support::setEnvironment("XDG_DATA_DIRS", utf8Of(base_.path() / "no data"));
   const std::string address = "https://velunara.example/news?id=3&lang=ja#top";
 
   const DesktopHandover handover = services_.openWithDesktop(address);
@@ -661,10 +662,10 @@ class StartWindowsProgramOnLinux : public StartProcess {
     const char* path = std::getenv("PATH");
     savedPath_ = path != nullptr ? path : "";
     game_ = base_.write("game/Game_VN1/RPG_RT.exe", std::string("MZ\x90\0\3\0", 6));
-    gamePath_ = appRelativePath(utf8Of(base_.path() / "game"), kGameExecutable);
+    gamePath_ = installFolderPath(utf8Of(base_.path() / "game"), kGameExecutable);
   }
   void TearDown() override {
-    testing::setEnvironment("PATH", savedPath_);
+    test_support::setEnvironment("PATH", savedPath_);
     StartProcess::TearDown();
   }
   std::string savedPath_;
@@ -674,7 +675,7 @@ class StartWindowsProgramOnLinux : public StartProcess {
 
 TEST_F(StartWindowsProgramOnLinux, GoesToWineWhenWineIsOnThePath) {
   const std::filesystem::path wine = placeStandIn("bin/wine");
-  testing::setEnvironment("PATH", utf8Of(wine.parent_path()));
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()));
 
   const Record record = startAndRecord(gamePath_);
 
@@ -687,7 +688,7 @@ TEST_F(StartWindowsProgramOnLinux, GoesToWineWhenWineIsOnThePath) {
 // launcher's went meanwhile.
 TEST_F(StartWindowsProgramOnLinux, WithoutWineSaysThatWineIsNeeded) {
   std::filesystem::create_directories(base_.path() / "empty");
-  testing::setEnvironment("PATH", utf8Of(base_.path() / "empty"));
+  test_support::setEnvironment("PATH", utf8Of(base_.path() / "empty"));
   WatchedServices services(std::chrono::seconds(4));
 
   const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
@@ -723,7 +724,7 @@ TEST_F(StartWindowsProgramOnLinux, WineThatFailsGivesItsOwnReason) {
        "wine: \xEF\xBF\xBD\xEF\xBF\xBD broken"},
   };
   const std::filesystem::path wine = base_.write("bin/wine", "");
-  testing::setEnvironment("PATH", utf8Of(wine.parent_path()));
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()));
   for (const Case& c : cases) {
     std::ofstream(wine, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n" << c.script;
     std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
@@ -746,7 +747,7 @@ TEST_F(StartWindowsProgramOnLinux, WineStillRunningIsAGameUnderWay) {
                   "#!/bin/sh\necho 'wine: starting' >&2\nsleep 1\n"
                   "echo 'wine: later words' >&2 && echo written > \"$VELUNARA_STAND_IN_RECORD\"\n");
   std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
-  testing::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
   std::array<int, 2> errorPipe{};
   ASSERT_EQ(::pipe2(errorPipe.data(), O_CLOEXEC), 0);
   const ScopedFd errorRead(errorPipe[0]);
@@ -760,7 +761,7 @@ TEST_F(StartWindowsProgramOnLinux, WineStillRunningIsAGameUnderWay) {
 
   ASSERT_TRUE(started.processId.has_value()) << started.failure;
   EXPECT_EQ(services.hidings, std::vector<bool>{true});
-  testing::waitForExit(*started.processId);
+  test_support::waitForExit(*started.processId);
   std::string relayed;
   std::array<char, 256> buffer{};
   for (ssize_t got = 0; (got = ::read(errorRead.get(), buffer.data(), buffer.size())) > 0;) {
@@ -779,7 +780,7 @@ TEST_F(StartWindowsProgramOnLinux, FifoAtTheGamesPlaceDoesNotHoldTheLauncherUp) 
   const std::filesystem::path fifo = base_.path() / "fifo" / "Game_VN1" / "RPG_RT.exe";
   std::filesystem::create_directories(fifo.parent_path());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0700), 0);
-  const std::string game = appRelativePath(utf8Of(base_.path() / "fifo"), kGameExecutable);
+  const std::string game = installFolderPath(utf8Of(base_.path() / "fifo"), kGameExecutable);
 
   auto starting = std::async(
       std::launch::async, [&] { return services_.startProcess(game, ShowState::MinimizedActive); });
@@ -790,7 +791,7 @@ TEST_F(StartWindowsProgramOnLinux, FifoAtTheGamesPlaceDoesNotHoldTheLauncherUp) 
 
   EXPECT_TRUE(returned) << "the start waited on the FIFO";
   EXPECT_FALSE(started.processId.has_value());
-  EXPECT_EQ(started.failure, testing::systemErrorText(EACCES));
+  EXPECT_EQ(started.failure, test_support::systemErrorText(EACCES));
 }
 
 // Every program the launcher starts, natively or through Wine, gets
@@ -799,8 +800,8 @@ TEST_F(StartWindowsProgramOnLinux, FifoAtTheGamesPlaceDoesNotHoldTheLauncherUp) 
 // holds, ignores and blocks.
 TEST_F(StartWindowsProgramOnLinux, GameInheritsOnlyTheStandardDescriptorsAndTheEnvironment) {
   const std::filesystem::path wine = placeStandIn("bin/wine");
-  testing::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
-  testing::setEnvironment("VELUNARA_TEST_MARK", "継がれる");
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  test_support::setEnvironment("VELUNARA_TEST_MARK", "継がれる");
   const std::string native = utf8Of(placeStandIn("native/Game_VN1/RPG_RT.exe"));
   // What a launcher that has shown the manual holds.
   const ScopedFd leftOpen(::open("/dev/null", O_RDONLY));  // no close-on-exec
@@ -817,7 +818,7 @@ TEST_F(StartWindowsProgramOnLinux, GameInheritsOnlyTheStandardDescriptorsAndTheE
     EXPECT_EQ(only(record, "descriptors"), "0,1,2") << game;
     EXPECT_EQ(only(record, "ignoredSignals"), "0000000000000000") << game;
     EXPECT_EQ(only(record, "blockedSignals"), "0000000000000000") << game;
-    std::vector<std::string> environment = testing::valuesOf(record, "environment");
+    std::vector<std::string> environment = test_support::valuesOf(record, "environment");
     std::vector<std::string> launchers;
     for (char** variable = environ; *variable != nullptr; ++variable)
       launchers.emplace_back(*variable);
@@ -841,7 +842,7 @@ TEST_F(StartProcess, FolderOfAProgramStartedThroughTheLoaderIsUnknown) {
   const ProcessStart started = startProgram({kLoader, utf8Of(program)}, false);
 
   ASSERT_TRUE(started.processId.has_value()) << started.failure;
-  testing::waitForExit(*started.processId);
+  test_support::waitForExit(*started.processId);
   EXPECT_EQ(only(readRecord(recordFile()), "folder"), "");
 }
 #endif

@@ -6,7 +6,7 @@
 
 #include "test_system.h"
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 namespace fs = std::filesystem;
 
@@ -104,4 +104,4 @@ std::vector<std::string> FolderSnapshot::changes(const std::vector<fs::path>& le
   return found;
 }
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 class FolderSnapshot {
  public:
@@ -38,4 +38,4 @@ class FolderSnapshot {
   Entries before_;
 };
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 struct HugeVersion {
   std::string_view what;
@@ -21,4 +21,4 @@ inline std::vector<HugeVersion> hugeVersions() {
   return {{"digits", std::move(digits)}, {"marks", std::move(marks)}};
 }
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

@@ -11,7 +11,7 @@
 
 #include "platform_services.h"
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 struct Message {
   std::string text;
@@ -74,4 +74,4 @@ class RecordingPlatform final : public PlatformServices {
   void endProgram() override { calls.emplace_back("endProgram"); }
 };
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

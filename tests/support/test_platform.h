@@ -10,7 +10,7 @@
 #include "platform_services.h"
 #include "user_script.h"
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 template <typename Platform>
 class TestPlatform final : public Platform {
@@ -45,4 +45,4 @@ class TestPlatform final : public Platform {
   }
 };
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

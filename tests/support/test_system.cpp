@@ -5,7 +5,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 std::filesystem::path pathOf(std::string_view utf8) {
   return {std::u8string(utf8.begin(), utf8.end())};
@@ -70,4 +70,4 @@ std::filesystem::path standInProgram() {
 #endif
 }
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 // UTF-8 text to a path and back; the path's string is in its native form.
 std::filesystem::path pathOf(std::string_view utf8);
@@ -71,4 +71,4 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

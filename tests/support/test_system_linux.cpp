@@ -7,7 +7,7 @@
 
 #include "test_system.h"
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 std::filesystem::path runningProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 
@@ -39,4 +39,4 @@ bool isLink(const std::filesystem::path& path) {
 
 void addFileAttributes(const std::filesystem::path&, bool, bool) {}
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

@@ -6,7 +6,7 @@
 
 #include "test_system.h"
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 std::filesystem::path runningProgram() {
   std::wstring path(32768, L'\0');  // the longest path Windows has
@@ -69,4 +69,4 @@ void addFileAttributes(const std::filesystem::path& path, bool hidden, bool syst
   }
 }
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

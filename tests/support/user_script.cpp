@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 namespace {
 
@@ -40,4 +40,4 @@ void UserScript::tick() {
   }
 }
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

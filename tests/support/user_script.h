@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 // Closes every window of the test, as their close boxes would.
 void closeAllWindows();
@@ -51,4 +51,4 @@ class UserScript {
   std::uintptr_t timer_ = 0;  // the toolkit's own
 };
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

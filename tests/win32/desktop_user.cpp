@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 namespace {
 
@@ -153,4 +153,4 @@ bool waitFor(const std::function<bool()>& done, DWORD milliseconds) {
   return true;
 }
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

@@ -10,7 +10,7 @@
 
 #include "user_script.h"
 
-namespace velunara::testing {
+namespace velunara::test_support {
 
 // The visible top-level window with this caption, of any process, or nullptr.
 HWND shownWindow(const std::wstring& caption);
@@ -36,4 +36,4 @@ SIZE clientSize(HWND window);
 // Dispatches messages until `done` holds or `milliseconds` pass.
 bool waitFor(const std::function<bool()>& done, DWORD milliseconds = 10000);
 
-}  // namespace velunara::testing
+}  // namespace velunara::test_support

@@ -18,7 +18,7 @@ namespace velunara {
 namespace {
 
 std::filesystem::path launcherProgram() {
-  return testing::runningProgram().parent_path() / "Velunara.exe";
+  return test_support::runningProgram().parent_path() / "Velunara.exe";
 }
 
 TEST(Executable, CarriesItsVersionRecordInJapaneseAndUnicode) {

@@ -9,7 +9,7 @@
 #include "desktop_user.h"
 #include "folder_snapshot.h"
 #include "form_layout.h"
-#include "module1.h"
+#include "program_state.h"
 #include "test_system.h"
 #include "win32/scoped_win.h"
 #include "win32/wide.h"
@@ -19,20 +19,20 @@ namespace velunara {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::bringToFront;
-using testing::buttonsOf;
-using testing::clickOn;
-using testing::clientSize;
-using testing::FolderSnapshot;
-using testing::messageIcon;
-using testing::messageText;
-using testing::pressCloseBox;
-using testing::pressKey;
-using testing::TempFolder;
-using testing::waitFor;
+using test_support::bringToFront;
+using test_support::buttonsOf;
+using test_support::clickOn;
+using test_support::clientSize;
+using test_support::FolderSnapshot;
+using test_support::messageIcon;
+using test_support::messageText;
+using test_support::pressCloseBox;
+using test_support::pressKey;
+using test_support::TempFolder;
+using test_support::waitFor;
 
 fs::path besideTests(std::string_view name) {
-  return testing::runningProgram().parent_path() / testing::pathOf(name);
+  return test_support::runningProgram().parent_path() / test_support::pathOf(name);
 }
 
 // Built up in steps: GCC 12 warns falsely about chains of string additions.
@@ -56,7 +56,7 @@ HWND windowOf(DWORD processId, const std::wstring& caption) {
         DWORD owner = 0;
         ::GetWindowThreadProcessId(window, &owner);
         if (owner == self->processId && ::IsWindowVisible(window) &&
-            testing::captionOf(window) == self->caption) {
+            test_support::captionOf(window) == self->caption) {
           self->found = window;
           return FALSE;
         }
@@ -145,8 +145,8 @@ HWND focusOf(HWND window) {
 // keyboard focus, so keys pressed next reach it.
 void readyForKeys(HWND window) {
   bringToFront(window);
-  EXPECT_TRUE(waitFor([&] { return focusOf(window) == controlOf(window, ControlId::cmdRun); }))
-      << "the focus starts on cmdRun";
+  EXPECT_TRUE(waitFor([&] { return focusOf(window) == controlOf(window, ControlId::StartGame); }))
+      << "the focus starts on Start game";
 }
 
 class LauncherEndToEnd : public ::testing::Test {
@@ -162,7 +162,7 @@ TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuit) {
   HWND const window = launcher.waitShown(L"Velunara");
   ASSERT_NE(window, nullptr);
   readyForKeys(window);
-  clickOn(controlOf(window, ControlId::cmdAbout));
+  clickOn(controlOf(window, ControlId::About));
   HWND const about = launcher.waitShown(L"このゲームは");
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(messageText(about),
@@ -175,7 +175,7 @@ TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuit) {
   pressKey(VK_RETURN);
   launcher.waitGone(L"このゲームは");
   bringToFront(window);
-  clickOn(controlOf(window, ControlId::cmdQuit));
+  clickOn(controlOf(window, ControlId::Quit));
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
 }
 
@@ -183,25 +183,25 @@ TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameMinimisedWithItsQuotedPath
   install.write("nowVersion.txt", "1.05");
   const fs::path game = install.path() / "Game_VN1" / "RPG_RT.exe";
   fs::create_directories(game.parent_path());
-  fs::copy_file(testing::standInProgram(), game);
+  fs::copy_file(test_support::standInProgram(), game);
   // Where an unquoted start would look first, at the blank in the folder name.
-  const fs::path decoy = install.path().parent_path() / testing::pathOf("ベルナラ.exe");
-  fs::copy_file(testing::standInProgram(), decoy, fs::copy_options::overwrite_existing);
+  const fs::path decoy = install.path().parent_path() / test_support::pathOf("ベルナラ.exe");
+  fs::copy_file(test_support::standInProgram(), decoy, fs::copy_options::overwrite_existing);
   const fs::path record = elsewhere.path() / "record.txt";
-  testing::setEnvironment("VELUNARA_STAND_IN_RECORD", testing::utf8Of(record));
+  test_support::setEnvironment("VELUNARA_STAND_IN_RECORD", test_support::utf8Of(record));
 
   const LauncherProcess launcher(install, elsewhere.path());
   readyForKeys(launcher.waitShown(L"Velunara"));
   pressKey(VK_RETURN);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << "the launcher ends once the game has started";
-  ASSERT_TRUE(waitFor([&] { return testing::readRecord(record).count("show") > 0; }));
-  const testing::Record started = testing::readRecord(record);
+  ASSERT_TRUE(waitFor([&] { return test_support::readRecord(record).count("show") > 0; }));
+  const test_support::Record started = test_support::readRecord(record);
   fs::remove(decoy);
   EXPECT_EQ(started.count("program"), 1U) << "the decoy must not run";
-  EXPECT_EQ(started.find("program")->second, testing::utf8Of(game));
+  EXPECT_EQ(started.find("program")->second, test_support::utf8Of(game));
   EXPECT_EQ(started.find("commandLine")->second, narrow(quoted(game.wstring())));
   EXPECT_EQ(started.find("show")->second, "2");
-  EXPECT_EQ(started.find("cwd")->second, testing::utf8Of(elsewhere.path()));
+  EXPECT_EQ(started.find("cwd")->second, test_support::utf8Of(elsewhere.path()));
 }
 
 TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
@@ -212,7 +212,7 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   pressKey(VK_RETURN);
   HWND const error = launcher.waitShown(L"ダメっすよ！");
   ASSERT_NE(error, nullptr);
-  const std::wstring game = widen(appRelativePath(install.utf8(), kGameExecutable));
+  const std::wstring game = widen(installFolderPath(install.utf8(), kGameExecutable));
   std::wstring expected = L"ゲームを起動できません！\r\n";
   expected += game;
   expected += L"\r\n";
@@ -235,8 +235,8 @@ TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
   bringToFront(error);
   pressKey(VK_RETURN);
   HWND const window = launcher.waitShown(L"Velunara");
-  EXPECT_TRUE(waitFor([&] { return focusOf(window) == controlOf(window, ControlId::cmdRun); }))
-      << "the focus starts on cmdRun";
+  EXPECT_TRUE(waitFor([&] { return focusOf(window) == controlOf(window, ControlId::StartGame); }))
+      << "the focus starts on Start game";
   pressCloseBox(window);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
 }
@@ -283,7 +283,7 @@ TEST_F(LauncherEndToEnd, At144DpiTheWindowsScaleByHalfAgain) {
   EXPECT_EQ(clientSize(window).cx, 620);
   EXPECT_EQ(clientSize(window).cy, 611);
   bringToFront(window);
-  clickOn(controlOf(window, ControlId::cmdManual));
+  clickOn(controlOf(window, ControlId::Manual));
   HWND const manual = launcher.waitShown(L"マニュアル");
   ASSERT_NE(manual, nullptr);
   EXPECT_EQ(clientSize(manual).cx, 1143);
@@ -305,9 +305,9 @@ class WritesNothing : public LauncherEndToEnd {
   void SetUp() override {
     install.write("nowVersion.txt", "1.05");
     fs::create_directories(install.path() / "Game_VN1");
-    fs::copy_file(testing::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
+    fs::copy_file(test_support::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
     fs::copy_file(besideTests("Velunara.exe"), install.path() / "Velunara.exe");
-    testing::setEnvironment("VELUNARA_STAND_IN_RECORD", testing::utf8Of(gameRecord()));
+    test_support::setEnvironment("VELUNARA_STAND_IN_RECORD", test_support::utf8Of(gameRecord()));
   }
 
   // Runs the launcher through `session` and expects every folder as it was.
@@ -351,20 +351,20 @@ TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
     HWND const window = launcher.waitShown(L"Velunara");
     ASSERT_NE(window, nullptr);
     readyForKeys(window);
-    clickOn(controlOf(window, ControlId::cmdAbout));
+    clickOn(controlOf(window, ControlId::About));
     HWND const about = launcher.waitShown(L"このゲームは");
     ASSERT_NE(about, nullptr);
     bringToFront(about);
     pressKey(VK_RETURN);
     launcher.waitGone(L"このゲームは");
     bringToFront(window);
-    clickOn(controlOf(window, ControlId::cmdManual));
+    clickOn(controlOf(window, ControlId::Manual));
     HWND const manual = launcher.waitShown(L"マニュアル");
     ASSERT_NE(manual, nullptr);
     pressCloseBox(manual);
     launcher.waitGone(L"マニュアル");
     bringToFront(window);
-    clickOn(controlOf(window, ControlId::cmdQuit));
+    clickOn(controlOf(window, ControlId::Quit));
   });
 }
 
@@ -373,7 +373,7 @@ TEST_F(WritesNothing, ThroughStartingTheGame) {
     readyForKeys(launcher.waitShown(L"Velunara"));
     pressKey(VK_RETURN);
   });
-  EXPECT_TRUE(waitFor([&] { return testing::readRecord(gameRecord()).count("show") > 0; }))
+  EXPECT_TRUE(waitFor([&] { return test_support::readRecord(gameRecord()).count("show") > 0; }))
       << "the game started";
 }
 

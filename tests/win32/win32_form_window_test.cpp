@@ -15,7 +15,7 @@
 #include "desktop_user.h"
 #include "forms.h"
 #include "huge_versions.h"
-#include "module1.h"
+#include "program_state.h"
 #include "test_platform.h"
 #include "test_system.h"
 #include "win32/scoped_com.h"
@@ -25,30 +25,30 @@
 namespace velunara {
 namespace {
 
-using testing::bringToFront;
-using testing::buttonsOf;
-using testing::captionOf;
-using testing::clickOn;
-using testing::clientSize;
-using testing::HugeVersion;
-using testing::hugeVersions;
-using testing::messageIcon;
-using testing::messageText;
-using testing::placeIn;
-using testing::pressCloseBox;
-using testing::pressKey;
-using testing::shownWindow;
-using testing::TempFolder;
-using testing::UserScript;
+using test_support::bringToFront;
+using test_support::buttonsOf;
+using test_support::captionOf;
+using test_support::clickOn;
+using test_support::clientSize;
+using test_support::HugeVersion;
+using test_support::hugeVersions;
+using test_support::messageIcon;
+using test_support::messageText;
+using test_support::placeIn;
+using test_support::pressCloseBox;
+using test_support::pressKey;
+using test_support::shownWindow;
+using test_support::TempFolder;
+using test_support::UserScript;
 
 const std::wstring kLauncher = L"Velunara";
 const std::wstring kManual = L"マニュアル";
 const std::wstring kAbout = L"このゲームは";
 const std::wstring kError = L"ダメっすよ！";
 
-using TestPlatform = testing::TestPlatform<Win32Platform>;
+using TestPlatform = test_support::TestPlatform<Win32Platform>;
 
-class WindowsTest : public ::testing::Test {
+class Win32FormsTest : public ::testing::Test {
  protected:
   void SetUp() override { platform.folder = install.utf8(); }
 
@@ -58,8 +58,8 @@ class WindowsTest : public ::testing::Test {
   TempFolder install{"ベルナラ インストール"};
   TestPlatform platform;
   Launcher launcher{platform};
-  FrmManual frmManual{launcher};
-  FrmLaun frmLaun{launcher, platform, frmManual};
+  ManualForm manualForm{launcher};
+  LauncherForm launcherForm{launcher, platform, manualForm};
 };
 
 auto shown(const std::wstring& caption) {
@@ -118,7 +118,7 @@ void expectFrame(HWND window, const FormLayout& layout, int dpi) {
 
 // The launcher's controls at `dpi`.
 void expectLauncherControls(const FormWindow& window, int dpi) {
-  for (const ControlLayout& control : frmLaunLayout().controls) {
+  for (const ControlLayout& control : launcherLayout().controls) {
     HWND const child = window.control(control.id);
     ASSERT_NE(child, nullptr) << control.name;
     const RECT place = placeIn(window.window(), child);
@@ -154,7 +154,7 @@ std::vector<BYTE> pixelsPaintedBy(SIZE size, const std::function<void(HDC)>& pai
   return pixels;
 }
 
-// How far, on average per colour channel, Image1 on screen is from the
+// How far, on average per colour channel, the picture control on screen is from the
 // title picture stretched to its size.
 double differenceFromTitle(HWND picture, const TitlePicture& title) {
   RECT place{};
@@ -195,36 +195,38 @@ std::wstring accessibleName(HWND window) {
   return text;
 }
 
-TEST_F(WindowsTest, LauncherWindowFollowsItsLayout) {
+TEST_F(Win32FormsTest, LauncherWindowFollowsItsLayout) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     const FormWindow& window = *platform.mainWindow();
-    expectFrame(window.window(), frmLaunLayout(), kStandardDpi);
+    expectFrame(window.window(), launcherLayout(), kStandardDpi);
     expectLauncherControls(window, kStandardDpi);
-    EXPECT_EQ(platform.art().title.size().cx, 320);
-    EXPECT_EQ(platform.art().title.size().cy, 240);
-    EXPECT_LT(differenceFromTitle(launcherControl(ControlId::Image1), platform.art().title), 2.0)
-        << "the title picture fills Image1";
-    EXPECT_EQ(accessibleName(launcherControl(ControlId::Image1)), L"Velunara")
+    EXPECT_EQ(platform.pictures().title.size().cx, 320);
+    EXPECT_EQ(platform.pictures().title.size().cy, 240);
+    EXPECT_LT(
+        differenceFromTitle(launcherControl(ControlId::TitlePicture), platform.pictures().title),
+        2.0)
+        << "the title picture fills its control";
+    EXPECT_EQ(accessibleName(launcherControl(ControlId::TitlePicture)), L"Velunara")
         << "what MSAA gives screen readers for the title picture";
-    EXPECT_EQ(focused(), launcherControl(ControlId::cmdRun));
+    EXPECT_EQ(focused(), launcherControl(ControlId::StartGame));
     // Tab order: Run, Manual, About, Quit, and round again.
-    HWND control = launcherControl(ControlId::cmdRun);
+    HWND control = launcherControl(ControlId::StartGame);
     for (ControlId next :
-         {ControlId::cmdManual, ControlId::cmdAbout, ControlId::cmdQuit, ControlId::cmdRun}) {
+         {ControlId::Manual, ControlId::About, ControlId::Quit, ControlId::StartGame}) {
       control = ::GetNextDlgTabItem(window.window(), control, FALSE);
       EXPECT_EQ(control, launcherControl(next)) << static_cast<int>(next);
     }
     EXPECT_EQ(platform.messageTitles.size(), 0U);
     pressCloseBox(window.window());
   });
-  EXPECT_EQ(platform.run(frmLaun), EXIT_SUCCESS);
+  EXPECT_EQ(platform.run(launcherForm), EXIT_SUCCESS);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.ended, 0) << "the close box closes the window; nothing else runs";
 }
 
-TEST_F(WindowsTest, LaysItselfOutAgainWhenTheDpiChanges) {
+TEST_F(Win32FormsTest, LaysItselfOutAgainWhenTheDpiChanges) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
@@ -261,12 +263,12 @@ TEST_F(WindowsTest, LaysItselfOutAgainWhenTheDpiChanges) {
     ::SendMessageW(window, WM_GETDPISCALEDSIZE, 96, reinterpret_cast<LPARAM>(&at96));
     EXPECT_EQ(at96.cx, before.right - before.left);
     EXPECT_EQ(at96.cy, before.bottom - before.top);
-    expectFrame(window, frmLaunLayout(), 144);
+    expectFrame(window, launcherLayout(), 144);
     expectLauncherControls(*platform.mainWindow(), 144);
     EXPECT_EQ(clientSize(window).cx, 620);
     EXPECT_EQ(clientSize(window).cy, 611);
     const auto font = reinterpret_cast<HFONT>(
-        ::SendMessageW(launcherControl(ControlId::cmdRun), WM_GETFONT, 0, 0));
+        ::SendMessageW(launcherControl(ControlId::StartGame), WM_GETFONT, 0, 0));
     LOGFONTW scaled{};
     ::GetObjectW(font, sizeof scaled, &scaled);
     NONCLIENTMETRICSW metrics{};
@@ -275,22 +277,22 @@ TEST_F(WindowsTest, LaysItselfOutAgainWhenTheDpiChanges) {
     EXPECT_EQ(scaled.lfHeight, metrics.lfMessageFont.lfHeight) << "the message font at 144 dpi";
     pressCloseBox(window);
   });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
 }
 
-TEST_F(WindowsTest, TabMovesTheFocusAndEnterOrSpacePressTheFocusedButton) {
+TEST_F(Win32FormsTest, TabMovesTheFocusAndEnterOrSpacePressTheFocusedButton) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
   script.then("the launcher shows", shown(kLauncher),
               [&] { bringToFront(platform.mainWindow()->window()); });
-  for (ControlId next : {ControlId::cmdManual, ControlId::cmdAbout, ControlId::cmdQuit,
-                         ControlId::cmdRun, ControlId::cmdManual, ControlId::cmdAbout}) {
+  for (ControlId next : {ControlId::Manual, ControlId::About, ControlId::Quit, ControlId::StartGame,
+                         ControlId::Manual, ControlId::About}) {
     script.then("Tab", [] { pressKey(VK_TAB); })
         .then(
             "focus moves on", [this, next] { return focused() == launcherControl(next); }, [] {});
   }
-  script.then("Space on cmdAbout", [] { pressKey(VK_SPACE); })
+  script.then("Space on About", [] { pressKey(VK_SPACE); })
       .then("About shows", shown(kAbout),
             [&] {
               EXPECT_EQ(::GetWindow(shownWindow(kAbout), GW_OWNER), platform.mainWindow()->window())
@@ -299,28 +301,28 @@ TEST_F(WindowsTest, TabMovesTheFocusAndEnterOrSpacePressTheFocusedButton) {
             })
       .then("About is dismissed", gone(kAbout), [] { pressKey(VK_TAB); })
       .then(
-          "focus on cmdQuit", [this] { return focused() == launcherControl(ControlId::cmdQuit); },
+          "focus on Quit", [this] { return focused() == launcherControl(ControlId::Quit); },
           [] { pressKey(VK_RETURN); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messageTitles, std::vector<std::string>{"このゲームは"});
   EXPECT_EQ(platform.ended, 1) << "Quit ends the program";
 }
 
-TEST_F(WindowsTest, EnterAtFirstShowStartsTheGame) {
+TEST_F(Win32FormsTest, EnterAtFirstShowStartsTheGame) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     bringToFront(platform.mainWindow()->window());
     pressKey(VK_RETURN);
   });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(platform.started, std::vector{appRelativePath(install.utf8(), kGameExecutable)});
+  EXPECT_EQ(platform.started, std::vector{installFolderPath(install.utf8(), kGameExecutable)});
   EXPECT_EQ(platform.ended, 1);
 }
 
-TEST_F(WindowsTest, MessageBoxesShowTextTitleIconAndOneButton) {
+TEST_F(Win32FormsTest, MessageBoxesShowTextTitleIconAndOneButton) {
   struct Case {
     MessageStyle style;
     LPCWSTR icon;
@@ -368,11 +370,11 @@ void expectOnScreen(HWND box) {
 // A version item at the reader's limit, of digits or of combining marks on
 // one letter: the About box opens at once and lies on the screen, its
 // button too.
-TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
+TEST_F(Win32FormsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
   for (const HugeVersion& c : hugeVersions()) {
     install.write("nowVersion.txt", c.text);
     launcher.startUp();
-    ASSERT_EQ(launcher.module1().nowVersion, c.text) << c.what;
+    ASSERT_EQ(launcher.state().gameVersion, c.text) << c.what;
     UserScript script;
     const ULONGLONG asked = ::GetTickCount64();
     script.then("About shows", shown(kAbout), [&] {
@@ -389,7 +391,7 @@ TEST_F(WindowsTest, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
   }
 }
 
-TEST_F(WindowsTest, MissingVersionFileIsReportedBeforeTheWindowShows) {
+TEST_F(Win32FormsTest, MissingVersionFileIsReportedBeforeTheWindowShows) {
   UserScript script;
   script.then("the error shows", shown(kError), [&] {
     EXPECT_EQ(shownWindow(kLauncher), nullptr);
@@ -398,12 +400,12 @@ TEST_F(WindowsTest, MissingVersionFileIsReportedBeforeTheWindowShows) {
     pressCloseBox(shownWindow(kError));
   });
   script.then("the launcher shows", shown(kLauncher), [&] {
-    EXPECT_EQ(focused(), launcherControl(ControlId::cmdRun));
+    EXPECT_EQ(focused(), launcherControl(ControlId::StartGame));
     pressCloseBox(platform.mainWindow()->window());
   });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(launcher.module1().nowVersion, "???");
+  EXPECT_EQ(launcher.state().gameVersion, "???");
 }
 
 void writeManual(const TempFolder& install) {
@@ -412,24 +414,24 @@ void writeManual(const TempFolder& install) {
                 "<a id=to-controls href=controls.html>操作方法</a>");
 }
 
-TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {
+TEST_F(Win32FormsTest, ManualOpensModallyAtItsStartPageEveryTime) {
   install.write("nowVersion.txt", "1.05");
   writeManual(install);
-  const std::wstring startPage = widen(appRelativePath(install.utf8(), kManualStartPage));
+  const std::wstring startPage = widen(installFolderPath(install.utf8(), kManualStartPage));
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     bringToFront(platform.mainWindow()->window());
-    clickOn(launcherControl(ControlId::cmdManual));
+    clickOn(launcherControl(ControlId::Manual));
   });
   for (int opening = 0; opening < 3; ++opening) {
     script.then("the manual shows", shown(kManual), [&] {
       const FormWindow& manual = *platform.modalWindow();
-      expectFrame(manual.window(), frmManualLayout(), kStandardDpi);
+      expectFrame(manual.window(), manualLayout(), kStandardDpi);
       ASSERT_NE(manual.browserHost(), nullptr);
       HWND const browser = manual.browserHost()->controlWindow();
       ASSERT_NE(browser, nullptr) << "the browser control is in place";
       const RECT place = placeIn(manual.window(), browser);
-      EXPECT_TRUE(place == toPixels(frmManualLayout().controls[0].rect, kStandardDpi))
+      EXPECT_TRUE(place == toPixels(manualLayout().controls[0].rect, kStandardDpi))
           << describe(place);
       EXPECT_EQ(manual.browserHost()->navigated(), startPage) << "a plain path, nothing added";
       EXPECT_FALSE(::IsWindowEnabled(platform.mainWindow()->window())) << "the launcher is inert";
@@ -441,18 +443,18 @@ TEST_F(WindowsTest, ManualOpensModallyAtItsStartPageEveryTime) {
       EXPECT_EQ(platform.modalWindow(), nullptr);
       if (opening < 2) {
         bringToFront(platform.mainWindow()->window());
-        clickOn(launcherControl(ControlId::cmdManual));
+        clickOn(launcherControl(ControlId::Manual));
       } else {
         pressCloseBox(platform.mainWindow()->window());
       }
     });
   }
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messageTitles.size(), 0U);
 }
 
-TEST_F(WindowsTest, ManualWithoutItsFolderStillOpensAndCloses) {
+TEST_F(Win32FormsTest, ManualWithoutItsFolderStillOpensAndCloses) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
@@ -463,7 +465,7 @@ TEST_F(WindowsTest, ManualWithoutItsFolderStillOpensAndCloses) {
   script.then("the manual shows", shown(kManual), [&] { pressCloseBox(shownWindow(kManual)); });
   script.then("the manual closes", gone(kManual),
               [&] { pressCloseBox(platform.mainWindow()->window()); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messageTitles.size(), 0U) << "no message from the launcher";
 }
@@ -580,7 +582,7 @@ bool newWindow(IDispatch* sink, const std::string& location, DWORD flags) {
 // for and every file it would download goes through the one rule, sent to
 // the browser host as the control sends its events (which the control
 // under Wine, with no HTML engine, never does by itself).
-TEST_F(WindowsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
+TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
   install.write("nowVersion.txt", "1.05");
   writeManual(install);
   std::string folderUri = "file:///" + install.utf8();
@@ -590,7 +592,7 @@ TEST_F(WindowsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     bringToFront(platform.mainWindow()->window());
-    clickOn(launcherControl(ControlId::cmdManual));
+    clickOn(launcherControl(ControlId::Manual));
   });
   script.then("the manual shows", shown(kManual), [&] {
     const BrowserHost& host = *platform.modalWindow()->browserHost();
@@ -611,7 +613,7 @@ TEST_F(WindowsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
         {"a page of the manual", top.get(), page, false, {}},
         {"the start page as a plain path",
          top.get(),
-         appRelativePath(install.utf8(), kManualStartPage),
+         installFolderPath(install.utf8(), kManualStartPage),
          false,
          {}},
         {"a web site", top.get(), web, true, {web}},
@@ -652,7 +654,7 @@ TEST_F(WindowsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
   });
   script.then("the manual closes", gone(kManual),
               [&] { pressCloseBox(platform.mainWindow()->window()); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messageTitles.size(), 0U);
 }
@@ -677,13 +679,13 @@ void CALLBACK readShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
 // As the engine's host, the launcher answers script errors with "go on"
 // and no box, takes no dropped files, lets no key open a window or an
 // address box, and shows a context menu of its own.
-TEST_F(WindowsTest, ManualBrowserHostsAQuietHelpViewer) {
+TEST_F(Win32FormsTest, ManualBrowserHostsAQuietHelpViewer) {
   install.write("nowVersion.txt", "1.05");
   writeManual(install);
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     bringToFront(platform.mainWindow()->window());
-    clickOn(launcherControl(ControlId::cmdManual));
+    clickOn(launcherControl(ControlId::Manual));
   });
   script.then("the manual shows", shown(kManual), [&] {
     FormWindow& manual = *platform.modalWindow();
@@ -734,7 +736,7 @@ TEST_F(WindowsTest, ManualBrowserHostsAQuietHelpViewer) {
   });
   script.then("the manual closes", gone(kManual),
               [&] { pressCloseBox(platform.mainWindow()->window()); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
 }
 
@@ -748,13 +750,13 @@ TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
   TestPlatform platform(kNoSuchControl);
   platform.folder = install.utf8();
   Launcher launcher(platform);
-  FrmManual frmManual(launcher);
-  FrmLaun frmLaun(launcher, platform, frmManual);
+  ManualForm manualForm(launcher);
+  LauncherForm launcherForm(launcher, platform, manualForm);
   bool manualShown = false;
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     bringToFront(platform.mainWindow()->window());
-    clickOn(platform.mainWindow()->control(ControlId::cmdManual));
+    clickOn(platform.mainWindow()->control(ControlId::Manual));
   });
   script.then("the message shows", shown(kError), [&] {
     manualShown = shownWindow(kManual) != nullptr;
@@ -764,7 +766,7 @@ TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
   });
   script.then("the message goes", gone(kError), [&] {
     bringToFront(platform.mainWindow()->window());
-    clickOn(platform.mainWindow()->control(ControlId::cmdAbout));
+    clickOn(platform.mainWindow()->control(ControlId::About));
   });
   script.then("the launcher still works", shown(kAbout), [] {
     bringToFront(shownWindow(kAbout));
@@ -772,7 +774,7 @@ TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
   });
   script.then("the box goes", gone(kAbout),
               [&] { pressCloseBox(platform.mainWindow()->window()); });
-  platform.run(frmLaun);
+  platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_FALSE(manualShown) << "no empty manual window";
   ASSERT_EQ(platform.messageTexts.size(), 2U);

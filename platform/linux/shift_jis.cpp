@@ -1,4 +1,4 @@
-#include "linux/cp932.h"
+#include "linux/shift_jis.h"
 
 #include <array>
 #include <cerrno>
@@ -8,7 +8,7 @@
 
 namespace velunara {
 
-std::string cp932ToUtf8(std::string_view bytes) {
+std::string shiftJisToUtf8(std::string_view bytes) {
   ScopedIconv convert("UTF-8", "CP932");
   if (!convert.valid()) return toValidUtf8(bytes);  // no converter installed: show what we can
   std::string out;

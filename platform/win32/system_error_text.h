@@ -8,6 +8,6 @@
 namespace velunara {
 
 // The message for `error`: a GetLastError code, or an HRESULT.
-std::string systemMessage(DWORD error);
+std::string systemErrorText(DWORD error);
 
 }  // namespace velunara

@@ -1,9 +1,9 @@
-#include "module1.h"
+#include "program_state.h"
 
 namespace velunara {
 
-std::string appRelativePath(std::string_view appPath, std::string_view name) {
-  std::string path(appPath);
+std::string installFolderPath(std::string_view installFolder, std::string_view name) {
+  std::string path(installFolder);
   // In UTF-8 the byte 0x5C is always the separator itself, never part of
   // another character, so testing the last byte is exact.
   if (!path.ends_with('\\')) path += '\\';

@@ -1,11 +1,11 @@
-#include "win32/system_message.h"
+#include "win32/system_error_text.h"
 
 #include "win32/scoped_win.h"
 #include "win32/wide.h"
 
 namespace velunara {
 
-std::string systemMessage(DWORD error) {
+std::string systemErrorText(DWORD error) {
   ScopedLocalFree<wchar_t> text;
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -1,29 +1,31 @@
 #include <gtest/gtest.h>
 
 #include "launcher.h"
-#include "module1.h"
+#include "program_state.h"
 #include "recording_platform.h"
 
 namespace velunara {
 namespace {
 
 struct JoinCase {
-  std::string appPath;
+  std::string installFolder;
   std::string_view name;
   std::string expected;
 };
 
-void PrintTo(const JoinCase& c, std::ostream* out) { *out << '[' << c.appPath << "] + " << c.name; }
+void PrintTo(const JoinCase& c, std::ostream* out) {
+  *out << '[' << c.installFolder << "] + " << c.name;
+}
 
-class AppRelativePath : public ::testing::TestWithParam<JoinCase> {};
+class InstallFolderPath : public ::testing::TestWithParam<JoinCase> {};
 
-TEST_P(AppRelativePath, JoinsByTheFoldersLastCharacterOnly) {
+TEST_P(InstallFolderPath, JoinsByTheFoldersLastCharacterOnly) {
   const JoinCase& c = GetParam();
-  EXPECT_EQ(appRelativePath(c.appPath, c.name), c.expected);
+  EXPECT_EQ(installFolderPath(c.installFolder, c.name), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, AppRelativePath,
+    Cases, InstallFolderPath,
     ::testing::Values(JoinCase{"C:\\", kVersionFile, "C:\\nowVersion.txt"},
                       JoinCase{"D:\\Games\\Launcher", kGameExecutable,
                                "D:\\Games\\Launcher\\Game_VN1\\RPG_RT.exe"},
@@ -37,14 +39,14 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinCase{"/home/player/Velunara", kManualStartPage,
                                "/home/player/Velunara\\Manual\\index.html"}));
 
-TEST(AppRelativePathOfLauncher, ReadsTheInstallFolderAfreshOnEveryCall) {
-  testing::RecordingPlatform platform;
+TEST(InstallFolderPathOfLauncher, ReadsTheInstallFolderAfreshOnEveryCall) {
+  test_support::RecordingPlatform platform;
   Launcher launcher(platform);
-  EXPECT_EQ(launcher.appRelativePath(kVersionFile), "\\nowVersion.txt");  // before start-up
+  EXPECT_EQ(launcher.installFolderPath(kVersionFile), "\\nowVersion.txt");  // before start-up
 
   platform.folder = "E:\\";
   launcher.startUp();
-  EXPECT_EQ(launcher.appRelativePath(kVersionFile), "E:\\nowVersion.txt");
+  EXPECT_EQ(launcher.installFolderPath(kVersionFile), "E:\\nowVersion.txt");
 }
 
 }  // namespace

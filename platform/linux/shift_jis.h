@@ -11,6 +11,6 @@ namespace velunara {
 // `bytes` as UTF-8; a byte that is no Shift_JIS becomes U+FFFD and the
 // conversion goes on after it. Without a converter on the system, the bytes
 // are shown as the UTF-8 they might be.
-[[nodiscard]] std::string cp932ToUtf8(std::string_view bytes);
+[[nodiscard]] std::string shiftJisToUtf8(std::string_view bytes);
 
 }  // namespace velunara

@@ -7,9 +7,9 @@
 namespace velunara {
 
 // Set once by the start-up sequence, then only read.
-struct Module1 {
-  std::string appPath;     // the install folder, as the platform gives it
-  std::string nowVersion;  // the game's version, or "???" when unknown
+struct ProgramState {
+  std::string installFolder;  // the install folder, as the platform gives it
+  std::string gameVersion;    // the game's version, or "???" when unknown
 };
 
 // Files at fixed places under the install folder, written without a leading
@@ -18,9 +18,9 @@ inline constexpr std::string_view kVersionFile = "nowVersion.txt";
 inline constexpr std::string_view kGameExecutable = "Game_VN1\\RPG_RT.exe";
 inline constexpr std::string_view kManualStartPage = "Manual\\index.html";
 
-// Joins `name` to `appPath`. Only the folder's last character decides: a "\"
+// Joins `name` to `installFolder`. Only the folder's last character decides: a "\"
 // there is not doubled; anything else, "/" and "" included, gets one "\"
 // before the name.
-std::string appRelativePath(std::string_view appPath, std::string_view name);
+std::string installFolderPath(std::string_view installFolder, std::string_view name);
 
 }  // namespace velunara
