@@ -23,7 +23,7 @@
 
 namespace velunara {
 
-inline constexpr std::size_t kLongestFirstLine = 64 * 1024;
+inline constexpr std::size_t kLongestFirstLine = std::size_t{64} * 1024;
 
 // Reads up to `buffer.size()` bytes into `buffer`: the count, 0 at the end of
 // the file, or nothing on a read error.

@@ -66,6 +66,7 @@ class CleanStart {
   int spawn(const std::vector<std::string>& arguments, bool searchPath, pid_t& pid) const {
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
+    argv.reserve(copies.size() + 1);
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
     return searchPath ? ::posix_spawnp(&pid, argv[0], &actions_, &attributes_, argv.data(), environ)

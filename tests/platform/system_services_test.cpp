@@ -269,7 +269,7 @@ TEST(ReadFirstItem, ReadsADefinedItemFromMalformedFiles) {
 // A version file of 200 MB on one line: its first item comes back, and
 // reading it takes no more memory than a short file would.
 TEST(ReadFirstItem, HugeOneLineFileCostsLittleMemory) {
-  constexpr std::size_t kMiB = 1024 * 1024;
+  constexpr std::size_t kMiB = std::size_t{1024} * 1024;
   TempFolder folder(kAwkwardName);
   const std::filesystem::path file = folder.path() / "nowVersion.txt";
   {
@@ -327,12 +327,15 @@ TEST(ReadFirstItem, StopsReadingAnEndlessFifo) {
   const std::optional<std::string> item =
       services.readFirstItem(inFolder(folder, "nowVersion.txt"));
   // Should the services not have opened the FIFO, this lets the writer go.
-  ScopedFd(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); reader >= 0) {
+    ::close(reader);
+  }
   writer.join();
 
   EXPECT_EQ(item, "1.05");
   ASSERT_GT(pipeSize, 0);
-  EXPECT_LE(written, kLongestFirstLine + static_cast<std::size_t>(pipeSize) + 16 * 1024);
+  EXPECT_LE(written,
+            kLongestFirstLine + static_cast<std::size_t>(pipeSize) + std::size_t{16} * 1024);
 }
 #endif
 
@@ -395,7 +398,7 @@ class StartProcess : public ::testing::Test {
 
   // Places a copy of the stand-in at `relative` under the base folder.
   std::filesystem::path placeStandIn(std::string_view relative) const {
-    const std::filesystem::path target = base_.path() / pathOf(relative).make_preferred();
+    std::filesystem::path target = base_.path() / pathOf(relative).make_preferred();
     std::filesystem::create_directories(target.parent_path());
     std::filesystem::copy_file(test_support::standInProgram(), target);
     return target;
@@ -500,7 +503,7 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
        {193 /* ERROR_BAD_EXE_FORMAT */}},
       {"garbage",
        [&](const fs::path& game) {
-         std::ofstream(game, std::ios::binary) << garbage(64 * 1024);
+         std::ofstream(game, std::ios::binary) << garbage(std::size_t{64} * 1024);
          executable(game);
        },
        ENOEXEC,

@@ -54,7 +54,7 @@ TempFolder::~TempFolder() {
 }
 
 std::filesystem::path TempFolder::write(std::string_view relative, std::string_view bytes) const {
-  const std::filesystem::path file = path_ / pathOf(relative).make_preferred();
+  std::filesystem::path file = path_ / pathOf(relative).make_preferred();
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
