@@ -1,10 +1,20 @@
 # GoogleTest, and the one helper that declares each test program.
 
+# GoogleTest's sources, built with our own compiler and flags: a cross
+# build has no GoogleTest of its own (Debian ships the sources), and a static
+# Windows build wants one linked statically like the launcher. Empty: the
+# GoogleTest installed for this compiler.
 if(CMAKE_CROSSCOMPILING)
-  # Debian ships GoogleTest's sources; build them with the cross compiler.
+  set(googletest_default /usr/src/googletest)
+else()
+  set(googletest_default "")
+endif()
+set(VELUNARA_GOOGLETEST_SOURCE "${googletest_default}" CACHE PATH
+    "GoogleTest's sources to build with the project; empty: the installed GoogleTest")
+if(VELUNARA_GOOGLETEST_SOURCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  add_subdirectory(${VELUNARA_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
 else()
   find_package(GTest 1.12 CONFIG REQUIRED)

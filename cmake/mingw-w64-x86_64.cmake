@@ -12,9 +12,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# One self-contained .exe: the compiler's runtime is linked in, so nothing
-# beyond the system's own DLLs is needed.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
 # Windows programs (the tests included) run through Wine on this machine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
