@@ -20,7 +20,12 @@ foreach(file IN LISTS listed)
     if(file MATCHES "\\.(cpp|h)$")
       list(APPEND files ${file})
     endif()
-  elseif(NOT file MATCHES "\\.")  # scripts have no extension; their first line says what runs them
+  else()
+    # Scripts have no extension; their first line says what runs them.
+    get_filename_component(name ${file} NAME)
+    if(name MATCHES "\\.")
+      continue()
+    endif()
     file(STRINGS ${SOURCE}/${file} first LIMIT_COUNT 1)
     if(first MATCHES "^#!.*[/ ](ba)?sh$")
       list(APPEND files ${file})
