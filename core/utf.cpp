@@ -71,6 +71,18 @@ void appendUtf16(std::u16string& out, char32_t code) {
   }
 }
 
+// Decodes UTF-8 one code point at a time, a replacement character for each
+// invalid sequence, and hands each to `append`.
+template <typename Out, typename Append>
+Out convertUtf8(std::string_view text, Append append) {
+  Out out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    append(out, decodeUtf8(text, pos).value_or(kReplacement));
+  }
+  return out;
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view bytes) {
@@ -81,12 +93,7 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 std::string toValidUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    appendUtf8(out, decodeUtf8(bytes, pos).value_or(kReplacement));
-  }
-  return out;
+  return convertUtf8<std::string>(bytes, appendUtf8);
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {
@@ -106,21 +113,11 @@ std::string utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    appendUtf16(out, decodeUtf8(text, pos).value_or(kReplacement));
-  }
-  return out;
+  return convertUtf8<std::u16string>(text, appendUtf16);
 }
 
 std::u32string utf8ToUtf32(std::string_view text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (std::size_t pos = 0; pos < text.size();) {
-    out += decodeUtf8(text, pos).value_or(kReplacement);
-  }
-  return out;
+  return convertUtf8<std::u32string>(text, [](std::u32string& out, char32_t code) { out += code; });
 }
 
 std::string utf32ToUtf8(std::u32string_view text) {
