@@ -16,26 +16,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "find_widget.h"
+
 namespace {
 
 constexpr guint kSettleMs = 500;  // let the first window finish drawing
 gint64 clickedAt = 0;
 
-GtkWidget* findNamed(GtkWidget* widget, const char* name) {
-  if (g_strcmp0(gtk_widget_get_name(widget), name) == 0) return widget;
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GList* const children = gtk_container_get_children(GTK_CONTAINER(widget));
-  GtkWidget* found = nullptr;
-  for (GList* at = children; at != nullptr && found == nullptr; at = at->next) {
-    found = findNamed(static_cast<GtkWidget*>(at->data), name);
-  }
-  g_list_free(children);
-  return found;
-}
-
 gboolean clickOnce(gpointer window) {
-  GtkWidget* const button =
-      findNamed(static_cast<GtkWidget*>(window), g_getenv("VELUNARA_BENCH_CLICK"));
+  GtkWidget* const button = velunara::test_support::findWidget(static_cast<GtkWidget*>(window),
+                                                               g_getenv("VELUNARA_BENCH_CLICK"));
   if (button == nullptr || !GTK_IS_BUTTON(button)) {
     g_printerr("manual probe: no button named %s\n", g_getenv("VELUNARA_BENCH_CLICK"));
     return G_SOURCE_REMOVE;

@@ -14,7 +14,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,11 +24,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "poll_until.h"
+#include "process_table.h"
 
 namespace {
 
@@ -152,62 +153,33 @@ bool waitForUnmap(Display* display, Window window, Clock::time_point deadline) {
 }
 
 std::optional<std::string> waitForFile(const std::string& path, Clock::time_point deadline) {
-  while (Clock::now() < deadline) {
-    std::ifstream file(path);
-    std::string line;
-    if (file && std::getline(file, line) && !line.empty()) return line;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return std::nullopt;
+  std::string line;
+  const bool written = velunara::test_support::pollUntil(
+      deadline - Clock::now(),
+      [&] {
+        std::ifstream file(path);
+        return file && std::getline(file, line) && !line.empty();
+      },
+      [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+  if (!written) return std::nullopt;
+  return line;
 }
 
-// Every process below `root`, and `root` itself, from /proc.
+// `root` and every process below it.
 std::vector<pid_t> processTree(pid_t root) {
-  std::multimap<pid_t, pid_t> children;
-  if (DIR* proc = opendir("/proc")) {
-    while (const dirent* entry = readdir(proc)) {
-      const pid_t pid = std::atoi(entry->d_name);
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-      std::string text;
-      std::getline(stat, text);
-      // The command name is in parentheses and may hold spaces.
-      const std::size_t close = text.rfind(')');
-      if (close == std::string::npos) continue;
-      char state = 0;
-      int parent = 0;
-      if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2) {
-        children.emplace(parent, pid);
-      }
-    }
-    closedir(proc);
-  }
   std::vector<pid_t> tree{root};
-  for (std::size_t at = 0; at < tree.size(); ++at) {
-    const auto [first, last] = children.equal_range(tree[at]);
-    for (auto it = first; it != last; ++it) tree.push_back(it->second);
+  for (const velunara::test_support::Process& process :
+       velunara::test_support::processesBelow(root)) {
+    tree.push_back(process.pid);
   }
   return tree;
-}
-
-long pssKib(pid_t pid) {
-  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string key;
-  long value = 0;
-  while (rollup >> key) {
-    if (key == "Pss:" && rollup >> value) return value;
-    rollup.ignore(1 << 12, '\n');
-  }
-  return 0;
 }
 
 void endTree(pid_t root) {
   const std::vector<pid_t> tree = processTree(root);
   for (const pid_t pid : tree) kill(pid, SIGTERM);
-  for (int tries = 0; tries < 100; ++tries) {
-    if (waitpid(root, nullptr, WNOHANG) == root) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  velunara::test_support::pollUntil(std::chrono::seconds(2),
+                                    [root] { return waitpid(root, nullptr, WNOHANG) == root; });
   for (const pid_t pid : tree) kill(pid, SIGKILL);
   kill(-root, SIGKILL);  // and whatever left the tree but kept the group
   waitpid(root, nullptr, WNOHANG);
@@ -275,7 +247,7 @@ int main(int argc, char** argv) {
   if (options.pss) {
     long total = 0;
     const std::vector<pid_t> tree = processTree(child);
-    for (const pid_t pid : tree) total += pssKib(pid);
+    for (const pid_t pid : tree) total += velunara::test_support::usageOf(pid).pss;
     std::printf("pss_kib=%ld\nprocesses=%zu\n", total, tree.size());
   }
   if (waitpid(child, &status, WNOHANG) == child) {

@@ -72,6 +72,17 @@ TEST(StartUp, UnreadableVersionFileIsReportedAndGivesQuestionMarks) {
                                       "readFirstItem " + kVersionPath, "showMessage"}));
 }
 
+// Runs `command` on a launcher that has started up, with what the start-up
+// asked of the system forgotten, so only the command's own calls remain.
+void runAfterStartUp(RecordingPlatform& platform, void (Launcher::*command)()) {
+  Launcher launcher(platform);
+  launcher.startUp();
+  platform.calls.clear();
+  platform.messages.clear();
+
+  (launcher.*command)();
+}
+
 struct AboutCase {
   std::optional<std::string> versionItem;  // nothing: no version file
   std::string secondLine;
@@ -87,12 +98,8 @@ TEST_P(About, ShowsNameVersionAndCreditInOneInformationBox) {
     platform.plainFiles = {kVersionPath};
     platform.items[kVersionPath] = GetParam().versionItem;
   }
-  Launcher launcher(platform);
-  launcher.startUp();
-  platform.messages.clear();
-  platform.calls.clear();
 
-  launcher.about();
+  runAfterStartUp(platform, &Launcher::about);
 
   const std::string text = "Velunara\r\n" + GetParam().secondLine + "\r\n制作：Velunara開発チーム";
   const Message expected{text, MessageStyle::Information, "このゲームは"};
@@ -109,12 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Versions, About,
 
 TEST(StartGame, StartsTheGameMinimizedThenEndsTheLauncher) {
   RecordingPlatform platform;
-  Launcher launcher(platform);
-  launcher.startUp();
-  platform.calls.clear();
-  platform.messages.clear();
 
-  launcher.startGame();
+  runAfterStartUp(platform, &Launcher::startGame);
 
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"startProcess " + kGamePath + " 2", "endProgram"}));
@@ -127,12 +130,8 @@ TEST(StartGame, GameThatCannotStartIsReportedAndTheLauncherStays) {
   RecordingPlatform platform;
   platform.startAnswer = {std::nullopt, "The system cannot find the path specified"};
   platform.systemPaths[kGamePath] = "/games/velunara/Game_VN1/RPG_RT.exe";
-  Launcher launcher(platform);
-  launcher.startUp();
-  platform.calls.clear();
-  platform.messages.clear();
 
-  launcher.startGame();
+  runAfterStartUp(platform, &Launcher::startGame);
 
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"startProcess " + kGamePath + " 2", "showMessage"}));
@@ -148,12 +147,8 @@ TEST(StartGame, GameThatCannotStartIsReportedAndTheLauncherStays) {
 TEST(StartGame, GameThePlayerDeclinedLeavesTheLauncherAsItWas) {
   RecordingPlatform platform;
   platform.startAnswer = {std::nullopt, {}, true};
-  Launcher launcher(platform);
-  launcher.startUp();
-  platform.calls.clear();
-  platform.messages.clear();
 
-  launcher.startGame();
+  runAfterStartUp(platform, &Launcher::startGame);
 
   EXPECT_EQ(platform.calls, std::vector<std::string>{"startProcess " + kGamePath + " 2"});
   EXPECT_TRUE(platform.messages.empty());

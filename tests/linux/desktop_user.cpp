@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "poll_until.h"
+
 namespace velunara::test_support {
 
 namespace {
@@ -73,24 +75,6 @@ GtkWindow* shownWindow(std::string_view title) {
   }
   g_list_free(windows);
   return found;
-}
-
-GtkWidget* findWidget(GtkWindow* window, std::string_view name) {
-  struct Search {
-    std::string_view name;
-    GtkWidget* found = nullptr;
-    static void visit(GtkWidget* widget, gpointer self) {
-      auto* const search = static_cast<Search*>(self);
-      if (search->found != nullptr) return;
-      if (gtk_widget_get_name(widget) == search->name) {
-        search->found = widget;
-      } else if (GTK_IS_CONTAINER(widget)) {
-        gtk_container_forall(GTK_CONTAINER(widget), visit, self);
-      }
-    }
-  } search{name};
-  gtk_container_forall(GTK_CONTAINER(window), Search::visit, &search);
-  return search.found;
 }
 
 void closeAllWindows() {
@@ -174,14 +158,20 @@ void dismiss(GtkWindow* dialog) {
   gtk_button_clicked(buttons.front());
 }
 
+std::string fileUri(const std::filesystem::path& path) {
+  char* const uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string text = uri != nullptr ? uri : "";
+  g_free(uri);
+  return text;
+}
+
 bool waitFor(const std::function<bool()>& done, double seconds) {
-  const gint64 until = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
-  while (!done()) {
-    if (g_get_monotonic_time() > until) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(1000);
-  }
-  return true;
+  return pollUntil(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(seconds)),
+                   done, [] {
+                     g_main_context_iteration(nullptr, FALSE);
+                     g_usleep(1000);
+                   });
 }
 
 long offeredFunctions(GtkWindow* window) {

@@ -5,19 +5,19 @@
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "find_widget.h"
 #include "user_script.h"
 
 namespace velunara::test_support {
 
 // The visible toplevel window with this title, or nullptr.
 GtkWindow* shownWindow(std::string_view title);
-// The widget named `name` (gtk_widget_set_name) inside the window, or nullptr.
-GtkWidget* findWidget(GtkWindow* window, std::string_view name);
 // Closes the window as its close box does (the window manager's request).
 void pressCloseBox(GtkWindow* window);
 
@@ -34,6 +34,9 @@ void clickOn(GtkWidget* widget, double across = 0.5, double down = 0.5, int butt
 
 // Presses the dialog's one button (OK).
 void dismiss(GtkWindow* dialog);
+
+// The file URI of a local path, as WebKit reports the page it shows.
+std::string fileUri(const std::filesystem::path& path);
 
 // Lets the main loop run until `done` holds or `seconds` pass.
 bool waitFor(const std::function<bool()>& done, double seconds = 10);

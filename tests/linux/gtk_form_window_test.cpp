@@ -10,6 +10,7 @@
 #include "gtk_forms_fixture.h"
 #include "huge_versions.h"
 #include "message_dialog.h"
+#include "pixels.h"
 #include "program_state.h"
 
 namespace velunara {
@@ -97,19 +98,10 @@ double differenceFromTitle(GtkWidget* picture, GdkPixbuf* title) {
   GdkPixbuf* const drawn = gdk_pixbuf_get_from_surface(surface, 0, 0, width, height);
   cairo_surface_destroy(surface);
   GdkPixbuf* const expected = gdk_pixbuf_scale_simple(title, width, height, GDK_INTERP_BILINEAR);
-  double total = 0;
-  for (int y = 0; y < height; ++y) {
-    const guchar* a = gdk_pixbuf_get_pixels(drawn) + y * gdk_pixbuf_get_rowstride(drawn);
-    const guchar* b = gdk_pixbuf_get_pixels(expected) + y * gdk_pixbuf_get_rowstride(expected);
-    for (int x = 0; x < width; ++x) {
-      for (int channel = 0; channel < 3; ++channel) total += std::abs(a[channel] - b[channel]);
-      a += gdk_pixbuf_get_n_channels(drawn);
-      b += gdk_pixbuf_get_n_channels(expected);
-    }
-  }
+  const double difference = test_support::meanChannelDifference(drawn, expected, 3);
   g_object_unref(drawn);
   g_object_unref(expected);
-  return total / (width * height * 3);
+  return difference;
 }
 
 TEST_F(GtkFormsTest, LauncherWindowFollowsItsLayout) {

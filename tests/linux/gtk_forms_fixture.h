@@ -65,11 +65,7 @@ inline auto showsUri(std::string uri, std::string_view title = {}) {
 
 // The file URI of a page in the manual's folder.
 inline std::string manualPageUri(const TempFolder& install, std::string_view page) {
-  const std::string path = utf8Of(install.path() / "Manual" / std::string(page));
-  char* const uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  std::string text = uri;
-  g_free(uri);
-  return text;
+  return fileUri(install.path() / "Manual" / std::string(page));
 }
 
 // The manual has finished loading `page` from its folder, title and all.

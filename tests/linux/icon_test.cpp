@@ -9,6 +9,7 @@
 #include <string>
 
 #include "linux/gobject_ptr.h"
+#include "pixels.h"
 
 namespace velunara {
 namespace {
@@ -31,15 +32,8 @@ TEST(Icon, ScalableIconDrawsWhatThePicturesShow) {
   ASSERT_EQ(gdk_pixbuf_get_n_channels(painted.get()), 4);
   // Two renderers differ at the shapes' edges only; a shape or a colour
   // amiss costs far more.
-  double total = 0;
-  for (int y = 0; y < 256; ++y) {
-    const guchar* a =
-        gdk_pixbuf_get_pixels(drawn.get()) + y * gdk_pixbuf_get_rowstride(drawn.get());
-    const guchar* b =
-        gdk_pixbuf_get_pixels(painted.get()) + y * gdk_pixbuf_get_rowstride(painted.get());
-    for (int channel = 0; channel < 256 * 4; ++channel) total += std::abs(a[channel] - b[channel]);
-  }
-  EXPECT_LT(total / (256 * 256 * 4), 8.0) << "mean difference per channel";
+  EXPECT_LT(test_support::meanChannelDifference(drawn.get(), painted.get(), 4), 8.0)
+      << "mean difference per channel";
 }
 
 }  // namespace

@@ -5,16 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
-#include <thread>
 
 #include "desktop_user.h"
+#include "poll_until.h"
 
 namespace velunara::test_support {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// How long the launcher may take to show or load anything.
+constexpr auto kPatience = 15s;
 
 fs::path besideTests(std::string_view name) { return runningProgram().parent_path() / name; }
 
@@ -30,13 +35,6 @@ std::vector<std::string> manualRunEnvironment() {
 #else
   return {};
 #endif
-}
-
-std::string fileUri(const fs::path& path) {
-  char* const uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  std::string text = uri != nullptr ? uri : "";
-  g_free(uri);
-  return text;
 }
 
 void installLauncher(const fs::path& install) {
@@ -75,11 +73,13 @@ LauncherProcess::LauncherProcess(const fs::path& install, const fs::path& cwd,
   }
   std::vector<std::string> entries = environment_;
   std::vector<char*> envp;
+  envp.reserve(entries.size() + 1);
   for (std::string& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::vector<std::string> command = startThrough;
   command.push_back((install / "velunara").string());
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (std::string& argument : command) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const GSpawnChildSetupFunc setup = [](gpointer self) {
@@ -123,13 +123,12 @@ std::vector<Shown> LauncherProcess::shown() const {
 }
 
 void LauncherProcess::waitHidden(std::string_view title) const {
-  for (auto until = std::chrono::steady_clock::now() + 15s;
-       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
-    for (const Shown& window : events()) {
-      if (window.at("event") == "hidden" && window.at("title") == title) return;
-    }
-  }
-  ADD_FAILURE() << "the window \"" << title << "\" did not go";
+  const bool hidden = pollUntil(kPatience, [&] {
+    return std::ranges::any_of(events(), [&](const Shown& window) {
+      return window.at("event") == "hidden" && window.at("title") == title;
+    });
+  });
+  if (!hidden) ADD_FAILURE() << "the window \"" << title << "\" did not go";
 }
 
 void LauncherProcess::openAndCloseManual(const Shown& window,
@@ -142,26 +141,29 @@ void LauncherProcess::openAndCloseManual(const Shown& window,
 }
 
 void LauncherProcess::waitLoaded(std::string_view uri, int count) const {
-  for (auto until = std::chrono::steady_clock::now() + 15s;
-       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+  bool loaded = false;
+  pollUntil(kPatience, [&] {
     int seen = 0;
     for (const Shown& event : events()) {
-      if (event.at("event") == "loaded" && event.at("uri") == uri && ++seen == count) return;
+      if (event.at("event") == "loaded" && event.at("uri") == uri && ++seen == count) {
+        loaded = true;
+      }
     }
-    if (!running()) break;
-  }
-  ADD_FAILURE() << "the page " << uri << " did not load";
+    return loaded || !running();
+  });
+  if (!loaded) ADD_FAILURE() << "the page " << uri << " did not load";
 }
 
 Shown LauncherProcess::waitShown(std::string_view title, int count) const {
-  for (auto until = std::chrono::steady_clock::now() + 15s;
-       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
+  std::optional<Shown> found;
+  pollUntil(kPatience, [&] {
     int seen = 0;
     for (const Shown& window : shown()) {
-      if (window.at("title") == title && ++seen == count) return window;
+      if (window.at("title") == title && ++seen == count) found = window;
     }
-    if (!running()) break;
-  }
+    return found.has_value() || !running();
+  });
+  if (found) return *found;
   ADD_FAILURE() << "no window \"" << title << "\" showed";
   Shown none;
   for (const char* key : {"title", "kind", "xid", "x", "y", "width", "height", "scale", "dpi",
@@ -172,11 +174,8 @@ Shown LauncherProcess::waitShown(std::string_view title, int count) const {
 }
 
 int LauncherProcess::waitForExit(std::chrono::milliseconds patience) {
-  for (auto until = std::chrono::steady_clock::now() + patience;
-       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms)) {
-    if (!running()) return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
-  }
-  return -1;
+  if (!pollUntil(patience, [&] { return !running(); })) return -1;
+  return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
 }
 
 bool LauncherProcess::running() const {

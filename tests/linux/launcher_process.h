@@ -81,9 +81,6 @@ class LauncherProcess {
 // in-process manual tests check for leaks.
 std::vector<std::string> manualRunEnvironment();
 
-// The file URI of a local path, as the launcher's web view reports it.
-std::string fileUri(const std::filesystem::path& path);
-
 // Copies the built launcher into `install`.
 void installLauncher(const std::filesystem::path& install);
 

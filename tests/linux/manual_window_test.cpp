@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "desktop_user.h"
 #include "gtk_forms_fixture.h"
+#include "process_table.h"
 
 namespace velunara {
 namespace {
@@ -35,94 +35,24 @@ using test_support::kLauncher;
 using test_support::kManual;
 using test_support::manualView;
 using test_support::pressCloseBox;
+using test_support::Process;
+using test_support::processes;
 using test_support::shown;
 using test_support::shownWindow;
 using test_support::showsPage;
+using test_support::Usage;
+using test_support::usageOf;
 using test_support::UserScript;
 
 using ManualWindow = test_support::GtkFormsTest;
 
-// A process's memory from /proc/<pid>/smaps_rollup, in KiB; 0 once it has
-// gone. PSS counts each page shared with other processes in part, so it
-// also moves when other programs map the same libraries or let them go;
-// what the process itself allocated (PSS less its mapped files) does not.
-struct Usage {
-  long pss = 0;
-  long allocated = 0;
-};
-
-Usage usageOf(const std::string& process) {
-  Usage usage;
-  long files = 0;
-  std::ifstream rollup("/proc/" + process + "/smaps_rollup");
-  for (std::string line; std::getline(rollup, line);) {
-    const std::size_t colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    const std::string_view field = std::string_view(line).substr(0, colon);
-    if (field == "Pss") usage.pss = std::stol(line.substr(colon + 1));
-    if (field == "Pss_File") files = std::stol(line.substr(colon + 1));
-  }
-  usage.allocated = usage.pss - files;
-  return usage;
-}
-
-// One process as /proc/<pid>/stat gives it.
-struct Process {
-  std::string pid;
-  std::string parent;
-  std::string name;  // the kernel keeps 15 bytes of it
-  char state;        // 'Z': ended, waiting to be reaped
-  long cpuTicks;     // user and system time so far
-};
-
-std::vector<Process> processes() {
-  std::vector<Process> all;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream statFile(entry.path() / "stat");
-    std::string stat;
-    std::getline(statFile, stat);
-    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
-    const std::size_t nameStart = stat.find('(');
-    const std::size_t nameEnd = stat.rfind(')');
-    if (nameStart == std::string::npos || nameEnd == std::string::npos) continue;
-    std::istringstream rest(stat.substr(nameEnd + 1));
-    Process process{pid, {}, stat.substr(nameStart + 1, nameEnd - nameStart - 1), '?', 0};
-    std::string field;
-    rest >> process.state >> process.parent;
-    for (int skip = 0; skip < 9; ++skip) rest >> field;  // up to utime
-    long user = 0;
-    long system = 0;
-    rest >> user >> system;
-    process.cpuTicks = user + system;
-    all.push_back(std::move(process));
-  }
-  return all;
-}
-
 // WebKit's web processes started from this one and still running, however
 // deep (under bubblewrap's sandbox they are its grandchildren).
 std::vector<Process> webProcesses() {
-  const std::vector<Process> all = processes();
-  const auto startedHere = [&all](const Process& process) {
-    const std::string self = std::to_string(::getpid());
-    std::string parent = process.parent;
-    for (int depth = 0; depth < 8 && parent != "0"; ++depth) {
-      if (parent == self) return true;
-      const auto up = std::ranges::find(all, parent, &Process::pid);
-      if (up == all.end()) return false;
-      parent = up->parent;
-    }
-    return false;
-  };
-  std::vector<Process> found;
-  for (const Process& process : all) {
-    if (process.name.starts_with("WebKitWebProces") && process.state != 'Z' &&
-        startedHere(process)) {
-      found.push_back(process);
-    }
-  }
+  std::vector<Process> found = test_support::processesBelow(::getpid());
+  std::erase_if(found, [](const Process& process) {
+    return !process.name.starts_with("WebKitWebProces") || process.state == 'Z';
+  });
   return found;
 }
 
@@ -138,7 +68,7 @@ struct Helpers {
 
 Helpers helperProcesses() {
   Helpers helpers;
-  const std::string self = std::to_string(::getpid());
+  const pid_t self = ::getpid();
   const auto count = [&helpers](const Process& process, int& kind) {
     kind += 1;
     const Usage usage = usageOf(process.pid);
@@ -175,7 +105,7 @@ Memory measure() {
   // Memory freed but still held by the allocator goes back first, so that
   // only what is still in use counts.
   ::malloc_trim(0);
-  return {usageOf("self"), helperProcesses()};
+  return {usageOf(::getpid()), helperProcesses()};
 }
 
 void writeDemoManual(const test_support::TempFolder& install) {
@@ -697,7 +627,7 @@ TEST_F(ManualWindow, PageRunsInWebKitsSandbox) {
               [&] { clickOn(launcherControl("cmdManual")); });
   script.then("the manual shows its start page", showsPage(install, "index.html"), [&] {
     for (const Process& process : webProcesses()) {
-      std::ifstream status("/proc/" + process.pid + "/status");
+      std::ifstream status("/proc/" + std::to_string(process.pid) + "/status");
       for (std::string line; std::getline(status, line);) {
         if (line.starts_with("NSpid:")) namespacePids.push_back(line);
       }

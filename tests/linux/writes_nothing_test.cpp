@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 
@@ -22,6 +21,7 @@
 #include "folder_snapshot.h"
 #include "form_layout.h"
 #include "launcher_process.h"
+#include "process_table.h"
 #include "test_system.h"
 
 namespace velunara {
@@ -64,15 +64,10 @@ constexpr const char* kSandboxRegister = ".flatpak";
 // Whether a process still runs with `variable` in its environment: the
 // launcher's WebKit helpers outlive it by a moment.
 bool processRunsWith(const std::string& variable) {
-  for (const fs::directory_entry& process : fs::directory_iterator("/proc")) {
-    const std::string name = process.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(process.path() / "environ", std::ios::binary);
-    for (std::string entry; std::getline(file, entry, '\0');) {
-      if (entry == variable) return true;
-    }
-  }
-  return false;
+  return std::ranges::any_of(test_support::processes(), [&](const test_support::Process& process) {
+    const std::vector<std::string> environment = test_support::environmentOf(process.pid);
+    return std::ranges::find(environment, variable) != environment.end();
+  });
 }
 
 class WritesNothing : public ::testing::Test {

@@ -15,6 +15,7 @@
 
 #include "launcher.h"
 #include "manual_links.h"
+#include "poll_until.h"
 #include "program_state.h"
 #include "recording_platform.h"
 #include "test_system.h"
@@ -648,10 +649,10 @@ TEST_F(StartProcess, WebAddressGoesToTheDesktopsHandlerAlone) {
 
   EXPECT_TRUE(handover.handedOver) << handover.failure;
   Record record;
-  for (int wait = 0; wait < 500 && record.count("argument1") == 0; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  test_support::pollUntil(std::chrono::seconds(10), [&] {
     record = readRecord(recordFile());
-  }
+    return record.count("argument1") != 0;
+  });
   EXPECT_EQ(only(record, "program"), utf8Of(browser));
   EXPECT_EQ(only(record, "arguments"), "1");
   EXPECT_EQ(only(record, "argument1"), address);

@@ -41,6 +41,11 @@ std::string systemErrorText(unsigned long error);
 // which std::filesystem takes for its target.
 bool isLink(const std::filesystem::path& path);
 
+// Whether this Windows program runs under Wine rather than on Windows
+// (false on Linux): a few settings the tests make take at once under Wine
+// and only at the next sign-in on Windows.
+bool runningUnderWine();
+
 // Windows only: sets the hidden or system attribute.
 void addFileAttributes(const std::filesystem::path& path, bool hidden, bool system);
 

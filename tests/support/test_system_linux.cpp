@@ -37,6 +37,8 @@ bool isLink(const std::filesystem::path& path) {
   return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
 }
 
+bool runningUnderWine() { return false; }
+
 void addFileAttributes(const std::filesystem::path&, bool, bool) {}
 
 }  // namespace velunara::test_support

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "poll_until.h"
+
 namespace velunara::test_support {
 
 namespace {
@@ -140,17 +142,14 @@ SIZE clientSize(HWND window) {
 }
 
 bool waitFor(const std::function<bool()>& done, DWORD milliseconds) {
-  const ULONGLONG until = ::GetTickCount64() + milliseconds;
-  while (!done()) {
-    if (::GetTickCount64() > until) return false;
+  return pollUntil(std::chrono::milliseconds(milliseconds), done, [] {
     MSG message{};
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
     }
     ::Sleep(5);
-  }
-  return true;
+  });
 }
 
 }  // namespace velunara::test_support

@@ -9,145 +9,32 @@
 #include "desktop_user.h"
 #include "folder_snapshot.h"
 #include "form_layout.h"
+#include "launcher_process.h"
 #include "program_state.h"
 #include "test_system.h"
-#include "win32/scoped_win.h"
 #include "win32/wide.h"
-#include "win32/win32_form_window.h"
 
 namespace velunara {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::besideTests;
 using test_support::bringToFront;
 using test_support::buttonsOf;
 using test_support::clickOn;
 using test_support::clientSize;
+using test_support::controlOf;
+using test_support::focusOf;
 using test_support::FolderSnapshot;
+using test_support::LauncherProcess;
 using test_support::messageIcon;
 using test_support::messageText;
 using test_support::pressCloseBox;
 using test_support::pressKey;
+using test_support::quoted;
 using test_support::TempFolder;
 using test_support::waitFor;
-
-fs::path besideTests(std::string_view name) {
-  return test_support::runningProgram().parent_path() / test_support::pathOf(name);
-}
-
-// Built up in steps: GCC 12 warns falsely about chains of string additions.
-std::wstring quoted(const std::wstring& text) {
-  std::wstring result = L"\"";
-  result += text;
-  result += L'"';
-  return result;
-}
-
-// The visible top-level window of `processId` with this caption, or nullptr.
-HWND windowOf(DWORD processId, const std::wstring& caption) {
-  struct Search {
-    DWORD processId;
-    const std::wstring& caption;
-    HWND found = nullptr;
-  } search{processId, caption};
-  ::EnumWindows(
-      [](HWND window, LPARAM data) {
-        auto* const self = reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        if (owner == self->processId && ::IsWindowVisible(window) &&
-            test_support::captionOf(window) == self->caption) {
-          self->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-class LauncherProcess {
- public:
-  // Copies the launcher into `install`, unless the test has put it there,
-  // and starts it there, working in `cwd`.
-  LauncherProcess(const TempFolder& install, const fs::path& cwd) {
-    const fs::path program = install.path() / "Velunara.exe";
-    if (!fs::exists(program)) fs::copy_file(besideTests("Velunara.exe"), program);
-    std::wstring commandLine = quoted(program.wstring());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          cwd.c_str(), &startup, &started)) {
-      ADD_FAILURE() << "the launcher did not start: " << ::GetLastError();
-      return;
-    }
-    ::CloseHandle(started.hThread);
-    process_ = started.hProcess;
-    id_ = started.dwProcessId;
-  }
-  LauncherProcess(const LauncherProcess&) = delete;
-  LauncherProcess& operator=(const LauncherProcess&) = delete;
-  ~LauncherProcess() {
-    if (running()) {
-      ::TerminateProcess(process_, 1);
-      ::WaitForSingleObject(process_, 5000);
-    }
-    if (process_ != nullptr) ::CloseHandle(process_);
-  }
-
-  // Waits for one of the launcher's windows to show.
-  HWND waitShown(const std::wstring& caption) const {
-    HWND window = nullptr;
-    if (!waitFor([&] { return (window = windowOf(id_, caption)) != nullptr || !running(); }) ||
-        window == nullptr) {
-      ADD_FAILURE() << "no window \"" << narrow(caption) << "\" showed";
-    }
-    return window;
-  }
-  void waitGone(const std::wstring& caption) const {
-    if (!waitFor([&] { return windowOf(id_, caption) == nullptr; })) {
-      ADD_FAILURE() << "the window \"" << narrow(caption) << "\" did not go";
-    }
-  }
-
-  // The exit status once the launcher has ended, or -1 while it runs on.
-  int waitForExit(DWORD milliseconds = 10000) const {
-    if (process_ == nullptr || ::WaitForSingleObject(process_, milliseconds) != WAIT_OBJECT_0)
-      return -1;
-    DWORD status = 0;
-    ::GetExitCodeProcess(process_, &status);
-    return static_cast<int>(status);
-  }
-  [[nodiscard]] bool running() const {
-    return process_ != nullptr && ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-  }
-  [[nodiscard]] DWORD id() const { return id_; }
-
- private:
-  HANDLE process_ = nullptr;
-  DWORD id_ = 0;
-};
-
-HWND controlOf(HWND launcher, ControlId id) {
-  return ::GetDlgItem(launcher, FormWindow::controlWindowId(id));
-}
-
-// The control that has the keyboard focus in another process's window.
-HWND focusOf(HWND window) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info);
-  return info.hwndFocus;
-}
-
-// Brings the launcher to the front and waits until its first control has the
-// keyboard focus, so keys pressed next reach it.
-void readyForKeys(HWND window) {
-  bringToFront(window);
-  EXPECT_TRUE(waitFor([&] { return focusOf(window) == controlOf(window, ControlId::StartGame); }))
-      << "the focus starts on Start game";
-}
+using test_support::windowOf;
 
 class LauncherEndToEnd : public ::testing::Test {
  protected:
@@ -159,11 +46,9 @@ class LauncherEndToEnd : public ::testing::Test {
 TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuit) {
   install.write("nowVersion.txt", "1.05 ,beta\r\n2.00\r\n");
   const LauncherProcess launcher(install, elsewhere.path());
-  HWND const window = launcher.waitShown(L"Velunara");
+  HWND const window = launcher.waitReady();
   ASSERT_NE(window, nullptr);
-  readyForKeys(window);
-  clickOn(controlOf(window, ControlId::About));
-  HWND const about = launcher.waitShown(L"このゲームは");
+  HWND const about = launcher.openAbout(window);
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(messageText(about),
             L"Velunara\r\nただいまのバージョンは1.05です\r\n制作：Velunara開発チーム");
@@ -191,7 +76,7 @@ TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameMinimisedWithItsQuotedPath
   test_support::setEnvironment("VELUNARA_STAND_IN_RECORD", test_support::utf8Of(record));
 
   const LauncherProcess launcher(install, elsewhere.path());
-  readyForKeys(launcher.waitShown(L"Velunara"));
+  launcher.waitReady();
   pressKey(VK_RETURN);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << "the launcher ends once the game has started";
   ASSERT_TRUE(waitFor([&] { return test_support::readRecord(record).count("show") > 0; }));
@@ -207,8 +92,7 @@ TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameMinimisedWithItsQuotedPath
 TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   install.write("nowVersion.txt", "1.05");
   const LauncherProcess launcher(install, elsewhere.path());
-  HWND const window = launcher.waitShown(L"Velunara");
-  readyForKeys(window);
+  HWND const window = launcher.waitReady();
   pressKey(VK_RETURN);
   HWND const error = launcher.waitShown(L"ダメっすよ！");
   ASSERT_NE(error, nullptr);
@@ -275,6 +159,9 @@ class SystemDpi {
 };
 
 TEST_F(LauncherEndToEnd, At144DpiTheWindowsScaleByHalfAgain) {
+  if (!test_support::runningUnderWine()) {
+    GTEST_SKIP() << "Windows takes a new system DPI only at the next sign-in";
+  }
   install.write("nowVersion.txt", "1.05");
   const SystemDpi dpi(144);
   const LauncherProcess launcher(install, elsewhere.path());
@@ -348,11 +235,9 @@ class WritesNothing : public LauncherEndToEnd {
 
 TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
   expectWritesNothing([](const LauncherProcess& launcher) {
-    HWND const window = launcher.waitShown(L"Velunara");
+    HWND const window = launcher.waitReady();
     ASSERT_NE(window, nullptr);
-    readyForKeys(window);
-    clickOn(controlOf(window, ControlId::About));
-    HWND const about = launcher.waitShown(L"このゲームは");
+    HWND const about = launcher.openAbout(window);
     ASSERT_NE(about, nullptr);
     bringToFront(about);
     pressKey(VK_RETURN);
@@ -370,7 +255,7 @@ TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
 
 TEST_F(WritesNothing, ThroughStartingTheGame) {
   expectWritesNothing([](const LauncherProcess& launcher) {
-    readyForKeys(launcher.waitShown(L"Velunara"));
+    launcher.waitReady();
     pressKey(VK_RETURN);
   });
   EXPECT_TRUE(waitFor([&] { return test_support::readRecord(gameRecord()).count("show") > 0; }))
