@@ -4,7 +4,8 @@
 #   check-scripts  shellcheck finds nothing in the shell scripts
 #   tidy           clang-tidy (.clang-tidy) finds nothing in our sources
 #   check          all of the above but format
-# scripts/test builds `check` in the Linux build.
+# scripts/test builds `check` in the Linux and the Windows build (clang-tidy
+# looks at what each compiles; the other checks are the same in both).
 
 find_package(Git QUIET)
 find_program(CLANG_FORMAT clang-format)
@@ -32,12 +33,22 @@ if(GIT_FOUND AND SHELLCHECK)
 endif()
 
 # clang-tidy reads how each file is compiled from this build's compilation
-# database, so it checks what this build compiles: a cross build's files
-# would need the cross compiler's view, which clang-tidy does not take.
-if(CLANG_TIDY AND RUN_CLANG_TIDY AND CMAKE_EXPORT_COMPILE_COMMANDS AND NOT CMAKE_CROSSCOMPILING)
+# database. For a cross build it is told the target and the cross
+# compiler's own include folders, which it would not find by itself.
+if(CLANG_TIDY AND RUN_CLANG_TIDY AND CMAKE_EXPORT_COMPILE_COMMANDS)
+  set(tidy_arguments)
+  if(CMAKE_CROSSCOMPILING)
+    list(APPEND tidy_arguments -extra-arg=--target=${VELUNARA_CROSS_TARGET})
+    # All but GCC's own headers (its intrinsics): clang brings its own.
+    foreach(folder IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+      if(NOT folder MATCHES "/lib/gcc/[^/]+/[^/]+/include(-fixed)?$")
+        list(APPEND tidy_arguments -extra-arg=-isystem${folder})
+      endif()
+    endforeach()
+  endif()
   add_custom_target(tidy
     COMMAND ${RUN_CLANG_TIDY} -quiet -p ${CMAKE_BINARY_DIR} -clang-tidy-binary ${CLANG_TIDY}
-            "^${PROJECT_SOURCE_DIR}/(core|forms|platform|tests|bench|demo)/"
+            ${tidy_arguments} "^${PROJECT_SOURCE_DIR}/(core|forms|platform|tests|bench|demo)/.*\\.cpp$"
     COMMENT "Checking our sources with clang-tidy" VERBATIM)
   add_dependencies(check tidy)
 endif()

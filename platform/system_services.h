@@ -36,7 +36,7 @@ class SystemServices : public PlatformServices {
   virtual void hideWindows(bool /*hidden*/) {}
 
  private:
-  std::chrono::milliseconds underWayAfter_;
+  [[maybe_unused]] std::chrono::milliseconds underWayAfter_;  // only Linux watches a start
 };
 
 }  // namespace velunara

@@ -36,9 +36,7 @@ class ScopedIconv {
   }
   [[nodiscard]] iconv_t get() const { return cd_; }
   [[nodiscard]] bool valid() const {
-    // iconv_open's failure value is (iconv_t)-1, no pointer at all.
-    return cd_ != reinterpret_cast<iconv_t>(  // NOLINT(performance-no-int-to-ptr)
-                      static_cast<std::intptr_t>(-1));
+    return cd_ != reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
   }
 
  private:

@@ -44,10 +44,8 @@ bool startedThroughTheLoader() {
       [](dl_phdr_info* info, std::size_t /*size*/, void* found) {
         for (ElfW(Half) header = 0; header < info->dlpi_phnum; ++header) {
           if (info->dlpi_phdr[header].p_type == PT_INTERP) {
-            // The loader's name lies at this address in the program's image.
             *static_cast<const char**>(found) =
-                reinterpret_cast<const char*>(  // NOLINT(performance-no-int-to-ptr)
-                    info->dlpi_addr + info->dlpi_phdr[header].p_vaddr);
+                reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[header].p_vaddr);
           }
         }
         return 1;  // the main program comes first; the rest do not matter
