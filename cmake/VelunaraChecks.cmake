@@ -34,9 +34,11 @@ endif()
 
 # clang-tidy reads how each file is compiled from this build's compilation
 # database. For a cross build it is told the target and the cross
-# compiler's own include folders, which it would not find by itself.
+# compiler's own include folders, which it would not find by itself, and
+# skips the portable folders, which the native build checks alike.
 if(CLANG_TIDY AND RUN_CLANG_TIDY AND CMAKE_EXPORT_COMPILE_COMMANDS)
   set(tidy_arguments)
+  set(tidy_files "(core|forms|platform|tests|bench|demo)/")
   if(CMAKE_CROSSCOMPILING)
     list(APPEND tidy_arguments -extra-arg=--target=${VELUNARA_CROSS_TARGET})
     # All but GCC's own headers (its intrinsics): clang brings its own.
@@ -45,10 +47,11 @@ if(CLANG_TIDY AND RUN_CLANG_TIDY AND CMAKE_EXPORT_COMPILE_COMMANDS)
         list(APPEND tidy_arguments -extra-arg=-isystem${folder})
       endif()
     endforeach()
+    set(tidy_files "(?!tests/core/|tests/forms/)(platform|tests|bench)/")
   endif()
   add_custom_target(tidy
     COMMAND ${RUN_CLANG_TIDY} -quiet -p ${CMAKE_BINARY_DIR} -clang-tidy-binary ${CLANG_TIDY}
-            ${tidy_arguments} "^${PROJECT_SOURCE_DIR}/(core|forms|platform|tests|bench|demo)/.*\\.cpp$"
+            ${tidy_arguments} "^${PROJECT_SOURCE_DIR}/${tidy_files}.*\\.cpp$"
     COMMENT "Checking our sources with clang-tidy" VERBATIM)
   add_dependencies(check tidy)
 endif()
