@@ -15,30 +15,37 @@
 
 namespace velunara {
 
+// Every WebKit function the launcher calls, each once: the member of
+// WebKitLibrary that holds it, and its symbol in the library.
+#define VELUNARA_WEBKIT_FUNCTIONS(FUNCTION)                                          \
+  FUNCTION(webContextNewEphemeral, webkit_web_context_new_ephemeral)                 \
+  FUNCTION(webContextSetSandboxEnabled, webkit_web_context_set_sandbox_enabled)      \
+  FUNCTION(webContextAddPathToSandbox, webkit_web_context_add_path_to_sandbox)       \
+  FUNCTION(webContextRegisterUriScheme, webkit_web_context_register_uri_scheme)      \
+  FUNCTION(webViewNewWithContext, webkit_web_view_new_with_context)                  \
+  FUNCTION(webViewLoadUri, webkit_web_view_load_uri)                                 \
+  FUNCTION(webViewTerminateWebProcess, webkit_web_view_terminate_web_process)        \
+  FUNCTION(policyDecisionIgnore, webkit_policy_decision_ignore)                      \
+  FUNCTION(navigationPolicyDecisionGetNavigationAction,                              \
+           webkit_navigation_policy_decision_get_navigation_action)                  \
+  FUNCTION(navigationActionGetRequest, webkit_navigation_action_get_request)         \
+  FUNCTION(navigationActionIsUserGesture, webkit_navigation_action_is_user_gesture)  \
+  FUNCTION(uriRequestGetUri, webkit_uri_request_get_uri)                             \
+  FUNCTION(responsePolicyDecisionIsMimeTypeSupported,                                \
+           webkit_response_policy_decision_is_mime_type_supported)                   \
+  FUNCTION(downloadCancel, webkit_download_cancel)                                   \
+  FUNCTION(contextMenuGetItems, webkit_context_menu_get_items)                       \
+  FUNCTION(contextMenuRemove, webkit_context_menu_remove)                            \
+  FUNCTION(contextMenuItemGetStockAction, webkit_context_menu_item_get_stock_action) \
+  FUNCTION(uriSchemeRequestGetUri, webkit_uri_scheme_request_get_uri)                \
+  FUNCTION(uriSchemeRequestGetWebView, webkit_uri_scheme_request_get_web_view)       \
+  FUNCTION(uriSchemeRequestFinish, webkit_uri_scheme_request_finish)                 \
+  FUNCTION(uriSchemeRequestFinishError, webkit_uri_scheme_request_finish_error)
+
 struct WebKitLibrary {
-  decltype(&webkit_web_context_new_ephemeral) webContextNewEphemeral;
-  decltype(&webkit_web_context_set_sandbox_enabled) webContextSetSandboxEnabled;
-  decltype(&webkit_web_context_add_path_to_sandbox) webContextAddPathToSandbox;
-  decltype(&webkit_web_context_register_uri_scheme) webContextRegisterUriScheme;
-  decltype(&webkit_web_view_new_with_context) webViewNewWithContext;
-  decltype(&webkit_web_view_load_uri) webViewLoadUri;
-  decltype(&webkit_web_view_terminate_web_process) webViewTerminateWebProcess;
-  decltype(&webkit_policy_decision_ignore) policyDecisionIgnore;
-  decltype(&webkit_navigation_policy_decision_get_navigation_action)
-      navigationPolicyDecisionGetNavigationAction;
-  decltype(&webkit_navigation_action_get_request) navigationActionGetRequest;
-  decltype(&webkit_navigation_action_is_user_gesture) navigationActionIsUserGesture;
-  decltype(&webkit_uri_request_get_uri) uriRequestGetUri;
-  decltype(&webkit_response_policy_decision_is_mime_type_supported)
-      responsePolicyDecisionIsMimeTypeSupported;
-  decltype(&webkit_download_cancel) downloadCancel;
-  decltype(&webkit_context_menu_get_items) contextMenuGetItems;
-  decltype(&webkit_context_menu_remove) contextMenuRemove;
-  decltype(&webkit_context_menu_item_get_stock_action) contextMenuItemGetStockAction;
-  decltype(&webkit_uri_scheme_request_get_uri) uriSchemeRequestGetUri;
-  decltype(&webkit_uri_scheme_request_get_web_view) uriSchemeRequestGetWebView;
-  decltype(&webkit_uri_scheme_request_finish) uriSchemeRequestFinish;
-  decltype(&webkit_uri_scheme_request_finish_error) uriSchemeRequestFinishError;
+#define VELUNARA_WEBKIT_MEMBER(member, symbol) decltype(&symbol) member;
+  VELUNARA_WEBKIT_FUNCTIONS(VELUNARA_WEBKIT_MEMBER)
+#undef VELUNARA_WEBKIT_MEMBER
 };
 
 // The library's functions, or why they cannot be had.
