@@ -43,6 +43,9 @@ namespace velunara {
   FUNCTION(uriSchemeRequestFinishError, webkit_uri_scheme_request_finish_error)
 
 struct WebKitLibrary {
+// The arguments are names, a function's and a member's, which parentheses
+// would make no declaration at all.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define VELUNARA_WEBKIT_MEMBER(member, symbol) decltype(&symbol) member;
   VELUNARA_WEBKIT_FUNCTIONS(VELUNARA_WEBKIT_MEMBER)
 #undef VELUNARA_WEBKIT_MEMBER
