@@ -4,8 +4,9 @@
 #   check-scripts  shellcheck finds nothing in the shell scripts
 #   tidy           clang-tidy (.clang-tidy) finds nothing in our sources
 #   check          all of the above but format
-# scripts/test builds `check` in the Linux and the Windows build (clang-tidy
-# looks at what each compiles; the other checks are the same in both).
+# scripts/test builds `check` in the Linux build and `tidy` in the Windows
+# build too (clang-tidy looks at what each build compiles; the other checks
+# read the same files whatever the build).
 
 find_package(Git QUIET)
 find_program(CLANG_FORMAT clang-format)
