@@ -67,7 +67,7 @@ void Launcher::startGame() {
     if (started.declined) return;  // the player said no: nothing to report
     // The launcher stays open, so the player can read why and try again.
     platform_.showMessage(
-        concat({kGameNotStarted, kLineEnd, platform_.systemPath(path), kLineEnd, started.failure}),
+        concat({kGameNotStarted, kLineEnd, platform_.displayPath(path), kLineEnd, started.failure}),
         MessageStyle::Stop, std::string(kErrorTitle));
     return;
   }
@@ -96,7 +96,7 @@ void Launcher::reportManualUnavailable(const std::string& reason) {
 }
 
 std::string Launcher::installFolderPath(std::string_view name) const {
-  return velunara::installFolderPath(state_.installFolder, name);
+  return velunara::installFolderPath(state_.installFolder, name, platform_.folderSeparator());
 }
 
 }  // namespace velunara

@@ -38,7 +38,9 @@ struct DesktopHandover {
   std::string failure;  // in the system's own words
 };
 
-// All texts are UTF-8. Paths are in Windows form: "\" separates folders.
+// All texts are UTF-8. Paths are in the system's own form, with its own
+// separator between folders (folderSeparator); on Linux a path is bytes,
+// which need not be UTF-8.
 class PlatformServices {
  public:
   PlatformServices() = default;
@@ -49,6 +51,9 @@ class PlatformServices {
   // Full path of the folder holding the running executable. It ends in a
   // separator only at the root. "" when the system cannot tell.
   virtual std::string executableFolder() = 0;
+
+  // What the system writes between folders: "\" on Windows, "/" elsewhere.
+  [[nodiscard]] virtual char folderSeparator() const = 0;
 
   // The file's name if a plain file is at `path`, else "". Folders, hidden
   // files and system files are not plain files.
@@ -64,9 +69,9 @@ class PlatformServices {
   virtual void showMessage(const std::string& text, MessageStyle style,
                            const std::string& title) = 0;
 
-  // `path` as the system itself writes it, for a message to show the
-  // player: on Windows unchanged, elsewhere with the system's separators.
-  virtual std::string systemPath(const std::string& path) = 0;
+  // `path` as a message shows it to the player: valid text however the
+  // system stores its names.
+  virtual std::string displayPath(const std::string& path) = 0;
 
   // Starts the program at `path` as a new process with no arguments, in the
   // launcher's working directory and environment, and does not wait for it

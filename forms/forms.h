@@ -20,8 +20,8 @@ class Browser {
   Browser& operator=(const Browser&) = delete;
   virtual ~Browser() = default;
 
-  // Shows the page at `location`, here a plain file-system path in Windows
-  // form; the backend turns it into whatever its engine needs.
+  // Shows the page at `location`, here a plain file-system path in the
+  // system's own form; the backend turns it into whatever its engine needs.
   virtual void navigate(const std::string& location) = 0;
 
   // Why the control could not be made (its engine is missing, say), or ""

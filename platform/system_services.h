@@ -22,9 +22,10 @@ class SystemServices : public PlatformServices {
       : underWayAfter_(underWayAfter) {}
 
   std::string executableFolder() override;
+  [[nodiscard]] char folderSeparator() const override;
   std::string findPlainFile(const std::string& path) override;
   std::optional<std::string> readFirstItem(const std::string& path) override;
-  std::string systemPath(const std::string& path) override;
+  std::string displayPath(const std::string& path) override;
   ProcessStart startProcess(const std::string& path, ShowState show) override;
   DesktopHandover openWithDesktop(const std::string& location) override;
   void endProgram() override;

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "linux/linux_path.h"
 #include "message_text.h"
 
 // Generated from art.gresource.xml by the build.
@@ -42,7 +41,7 @@ GtkPlatform::GtkPlatform() : GtkPlatform(VELUNARA_WEBKIT_LIBRARY) {}
 
 GtkPlatform::GtkPlatform(std::string webKitLibrary)
     : pictures_{builtInPicture(kTitlePicture), builtInPicture(kIcon)},
-      browsers_(std::move(webKitLibrary), [this] { return linuxPath(executableFolder()); }) {}
+      browsers_(std::move(webKitLibrary), [this] { return executableFolder(); }) {}
 
 void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
                               const std::string& title) {

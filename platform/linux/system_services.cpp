@@ -1,6 +1,6 @@
-// The operating-system services on Linux. The core speaks in Windows paths
-// ("\" between folders); every path is turned into its Linux form here, at
-// the edge, before it touches the file system.
+// The operating-system services on Linux. Paths are bytes, "/" between
+// folders; the install folder's name need not be UTF-8 (a folder unpacked
+// from a Windows archive keeps its Shift_JIS name), and is used as it is.
 
 #include "system_services.h"
 
@@ -18,11 +18,12 @@
 #include <vector>
 
 #include "linux/gobject_ptr.h"
-#include "linux/linux_path.h"
 #include "linux/process_start.h"
 #include "linux/scoped_posix.h"
 #include "linux/shift_jis.h"
 #include "manual_links.h"
+#include "program_state.h"
+#include "utf.h"
 #include "version_file.h"
 
 namespace velunara {
@@ -75,22 +76,38 @@ std::string SystemServices::executableFolder() {
   }
 }
 
+char SystemServices::folderSeparator() const { return kPosixSeparator; }
+
 std::string SystemServices::findPlainFile(const std::string& path) {
-  const std::string file = linuxPath(path);
-  const std::string_view name = lastComponent(file);
+  const std::string_view name = lastComponent(path);
   // A dot file is what Linux calls hidden.
   struct stat info {};
-  if (name.empty() || name.front() == '.' || ::stat(file.c_str(), &info) != 0 ||
+  if (name.empty() || name.front() == '.' || ::stat(path.c_str(), &info) != 0 ||
       !S_ISREG(info.st_mode)) {
     return {};
   }
   return std::string(name);
 }
 
-std::string SystemServices::systemPath(const std::string& path) { return linuxPath(path); }
+// Each name as the player would read it: UTF-8 as it is; any other as the
+// Shift_JIS it most likely is (a folder unpacked from a Windows archive),
+// with what is not even that shown as U+FFFD.
+std::string SystemServices::displayPath(const std::string& path) {
+  std::string shown;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t slash = path.find('/', at);
+    const std::string_view name =
+        std::string_view(path).substr(at, slash == std::string::npos ? slash : slash - at);
+    shown += isValidUtf8(name) ? std::string(name) : shiftJisToUtf8(name);
+    if (slash == std::string::npos) return shown;
+    shown += '/';
+    at = slash + 1;
+  }
+}
 
 std::optional<std::string> SystemServices::readFirstItem(const std::string& path) {
-  const ScopedFd file(::open(linuxPath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  const ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return std::nullopt;
   return readFirstItemFrom(
       [&file](std::span<char> buffer) -> std::optional<std::size_t> {
@@ -106,10 +123,9 @@ std::optional<std::string> SystemServices::readFirstItem(const std::string& path
 ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*show*/) {
   // Linux has no show state. A Windows program goes to Wine; the launcher's
   // windows go while it is watched, and come back should it fail.
-  const std::string program = linuxPath(path);
-  if (!isWindowsProgram(program)) return startProgram({program}, false);
+  if (!isWindowsProgram(path)) return startProgram({path}, false);
   bool hidden = false;
-  ProcessStart started = startUnderWine(program, underWayAfter_, [&] {
+  ProcessStart started = startUnderWine(path, underWayAfter_, [&] {
     hideWindows(true);
     hidden = true;
   });

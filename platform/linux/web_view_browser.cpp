@@ -8,8 +8,6 @@
 #include <string_view>
 #include <utility>
 
-#include "linux/linux_path.h"
-
 namespace velunara {
 
 namespace {
@@ -198,14 +196,13 @@ WebViewBrowser* WebViewBrowser::of(WebKitWebView* view) {
              : static_cast<WebViewBrowser*>(g_object_get_data(G_OBJECT(view), kBrowserKey));
 }
 
-void WebViewBrowser::navigate(const std::string& location) {
+void WebViewBrowser::navigate(const std::string& path) {
   if (view_ == nullptr) return;
-  const std::string path = linuxPath(location);
   GErrorPtr error;
   const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, GErrorOut(error)));
   if (!uri) {
     // Only a relative path is refused, and the launcher passes none.
-    g_warning("cannot show %s: %s", location.c_str(), error->message);
+    g_warning("cannot show %s: %s", path.c_str(), error->message);
     return;
   }
   std::string address = uri.get();

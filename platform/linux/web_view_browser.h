@@ -64,7 +64,7 @@ class WebViewBrowser final : public Browser {
   // converter so that no character in it can be taken for URI syntax; a
   // path whose bytes are no UTF-8 (a folder unpacked with Shift_JIS names)
   // becomes a URI of our own scheme instead, served from the raw path.
-  void navigate(const std::string& location) override;
+  void navigate(const std::string& path) override;
   [[nodiscard]] std::string whyUnavailable() const override { return unavailable_; }
 
   // Whether the form lets this browser go to `navigation`'s place; the

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "manual_links.h"
+#include "program_state.h"
 #include "version_file.h"
 #include "win32/process_start.h"
 #include "win32/scoped_win.h"
@@ -64,8 +65,10 @@ std::string SystemServices::findPlainFile(const std::string& path) {
   return path.substr(path.find_last_of("\\/") + 1);
 }
 
-// The core's paths are already in Windows form.
-std::string SystemServices::systemPath(const std::string& path) { return path; }
+char SystemServices::folderSeparator() const { return kWindowsSeparator; }
+
+// Windows names are Unicode: every path is valid text already.
+std::string SystemServices::displayPath(const std::string& path) { return path; }
 
 std::optional<std::string> SystemServices::readFirstItem(const std::string& path) {
   const ScopedHandle file(::CreateFileW(

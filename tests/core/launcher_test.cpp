@@ -124,20 +124,20 @@ TEST(StartGame, StartsTheGameMinimizedThenEndsTheLauncher) {
   EXPECT_TRUE(platform.messages.empty());
 }
 
-// The box names the game's path as the system writes it; the system is
-// still handed the path in the core's own form.
+// The box names the game's path as the player reads it; the system is
+// still handed the path as it is.
 TEST(StartGame, GameThatCannotStartIsReportedAndTheLauncherStays) {
   RecordingPlatform platform;
   platform.startAnswer = {std::nullopt, "The system cannot find the path specified"};
-  platform.systemPaths[kGamePath] = "/games/velunara/Game_VN1/RPG_RT.exe";
+  platform.displayPaths[kGamePath] = "C:\\Games\\ベルナラ\\Game_VN1\\RPG_RT.exe";
 
   runAfterStartUp(platform, &Launcher::startGame);
 
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"startProcess " + kGamePath + " 2", "showMessage"}));
   const Message expected{
-      "ゲームを起動できません！\r\n/games/velunara/Game_VN1/RPG_RT.exe\r\nThe system cannot find "
-      "the path specified",
+      "ゲームを起動できません！\r\nC:\\Games\\ベルナラ\\Game_VN1\\RPG_RT.exe\r\nThe system "
+      "cannot find the path specified",
       MessageStyle::Stop, "ダメっすよ！"};
   EXPECT_EQ(platform.messages, std::vector<Message>{expected});
 }

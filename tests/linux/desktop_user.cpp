@@ -165,6 +165,15 @@ std::string fileUri(const std::filesystem::path& path) {
   return text;
 }
 
+std::string pageUri(const std::filesystem::path& path) {
+  std::string uri = fileUri(path);
+  const std::string& bytes = path.native();
+  if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
+    uri.insert(0, "velunara-");
+  }
+  return uri;
+}
+
 bool waitFor(const std::function<bool()>& done, double seconds) {
   return pollUntil(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                        std::chrono::duration<double>(seconds)),

@@ -231,7 +231,8 @@ TEST_F(GtkFormsTest, EnterAtFirstShowStartsTheGame) {
   });
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(platform.started, std::vector{installFolderPath(install.utf8(), kGameExecutable)});
+  EXPECT_EQ(platform.started,
+            std::vector{installFolderPath(install.utf8(), kGameExecutable, kPosixSeparator)});
   EXPECT_EQ(platform.ended, 1);
 }
 

@@ -126,6 +126,45 @@ TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameAndTheLauncherEnds) {
   EXPECT_EQ(record.find("arguments")->second, "0");
 }
 
+// Install folders whose names hold the byte 0x5C: Shift_JIS names unpacked
+// from a Windows archive (表示 is 95 5C 8E A6; 表 alone ends in 5C) and a
+// plain "\" in a Linux name. The launcher reads its version there, shows
+// its manual and starts its game, all from the folder as it is.
+TEST_F(LauncherEndToEnd, InstallFolderWhoseNameHoldsTheByte5CWorksThroughout) {
+  for (const std::string name : {"\x95\x5C\x8E\xA6", "\x95\x5C", "back\\slash"}) {
+    const fs::path folder = elsewhere.path() / name;
+    fs::create_directories(folder / "Game_VN1");
+    fs::create_directories(folder / "Manual");
+    test_support::installLauncher(folder);
+    std::ofstream(folder / "nowVersion.txt") << "1.05";
+    std::ofstream(folder / "Manual" / "index.html")
+        << "<!doctype html><meta charset=utf-8><title>目次</title>";
+    fs::copy_file(test_support::standInProgram(), folder / "Game_VN1" / "RPG_RT.exe");
+    const fs::path started = elsewhere.path() / "started.txt";
+    fs::remove(started);
+    std::vector<std::string> environment = test_support::manualRunEnvironment();
+    environment.push_back("VELUNARA_STAND_IN_RECORD=" + started.string());
+    LauncherProcess launcher(folder, elsewhere.path(), elsewhere.path() / (name + ".txt"),
+                             environment);
+    const Shown window = launcher.waitShown("Velunara");
+    EXPECT_EQ(launcher.shown().size(), 1U) << "no message before the window";
+    click(window, ControlId::About);
+    const Shown about = launcher.waitShown("このゲームは");
+    EXPECT_EQ(about.at("text"),
+              "Velunara\\nただいまのバージョンは1.05です\\n制作：Velunara開発チーム");
+    focus(about);
+    press("Return");
+    launcher.waitHidden("このゲームは");
+    launcher.openAndCloseManual(window, folder);
+    click(window, ControlId::StartGame);
+    EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+    ASSERT_TRUE(test_support::waitFor(
+        [&] { return test_support::readRecord(started).count("arguments") > 0; }));
+    EXPECT_EQ(test_support::readRecord(started).find("program")->second,
+              (folder / "Game_VN1" / "RPG_RT.exe").string());
+  }
+}
+
 TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord);
   const Shown error = launcher.waitShown("ダメっすよ！");

@@ -135,7 +135,7 @@ void LauncherProcess::openAndCloseManual(const Shown& window,
                                          const std::filesystem::path& install) const {
   click(window, ControlId::Manual);
   const Shown manual = waitShown("マニュアル");
-  waitLoaded(fileUri(install / "Manual" / "index.html"));
+  waitLoaded(pageUri(install / "Manual" / "index.html"));
   pressCloseBox(std::stoul(manual.at("xid")));
   waitHidden("マニュアル");
 }

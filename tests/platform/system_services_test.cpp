@@ -48,8 +48,10 @@ using test_support::utf8Of;
 
 #ifdef _WIN32
 constexpr bool kWindows = true;
+constexpr char kSeparator = kWindowsSeparator;
 #else
 constexpr bool kWindows = false;
+constexpr char kSeparator = kPosixSeparator;
 #endif
 
 // Japanese, a blank, "表" (Shift_JIS trail byte 0x5C) and characters that
@@ -63,7 +65,7 @@ class TestedServices final : public SystemServices {
 };
 
 std::string inFolder(const TempFolder& folder, std::string_view name) {
-  return installFolderPath(folder.utf8(), name);
+  return installFolderPath(folder.utf8(), name, kSeparator);
 }
 
 // The real services for a whole launcher: the install folder is a test
@@ -343,6 +345,22 @@ TEST(ReadFirstItem, StopsReadingAnEndlessFifo) {
 // The version file is there when the launcher looks, and gone when it
 // reads: reported as unreadable, and the version is "???". Left in place,
 // the same file gives its version.
+#ifndef _WIN32
+// A message shows each name of a Linux path as the player can read it:
+// UTF-8 as it is, a Shift_JIS name (as unpacked from a Windows archive)
+// decoded, anything else with U+FFFD, and the separators as they are.
+TEST(DisplayPath, ShowsEachNameAsThePlayerReadsIt) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/home/player/ベルナラ/Game_VN1/RPG_RT.exe", "/home/player/ベルナラ/Game_VN1/RPG_RT.exe"},
+      {"/games/\x95\x5C\x8E\xA6/Game_VN1/RPG_RT.exe", "/games/表示/Game_VN1/RPG_RT.exe"},
+      {"/home/ユーザー/\x83\x78\x83\x8B/back\\slash", "/home/ユーザー/ベル/back\\slash"},
+      {"/games/caf\xE9/x", "/games/caf\uFFFD/x"},
+  };
+  TestedServices services;
+  for (const auto& [path, shown] : cases) EXPECT_EQ(services.displayPath(path), shown) << shown;
+}
+#endif
+
 TEST(ReadGameVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) {
   struct Case {
     bool vanishes;
@@ -426,7 +444,7 @@ TEST_F(StartProcess, StartsExactlyThatProgramWithNoArgumentsInTheLaunchersFolder
   const std::filesystem::path program = placeStandIn("My Games/Game_VN1/RPG_RT.exe");
   // Where a careless start would look first for "...\My Games\...".
   placeStandIn(kWindows ? "My.exe" : "My");
-  const std::string game = installFolderPath(install, kGameExecutable);
+  const std::string game = installFolderPath(install, kGameExecutable, kSeparator);
 
   const Record record = startAndRecord(game);
 
@@ -666,7 +684,7 @@ class StartWindowsProgramOnLinux : public StartProcess {
     const char* path = std::getenv("PATH");
     savedPath_ = path != nullptr ? path : "";
     game_ = base_.write("game/Game_VN1/RPG_RT.exe", std::string("MZ\x90\0\3\0", 6));
-    gamePath_ = installFolderPath(utf8Of(base_.path() / "game"), kGameExecutable);
+    gamePath_ = installFolderPath(utf8Of(base_.path() / "game"), kGameExecutable, kSeparator);
   }
   void TearDown() override {
     test_support::setEnvironment("PATH", savedPath_);
@@ -784,7 +802,8 @@ TEST_F(StartWindowsProgramOnLinux, FifoAtTheGamesPlaceDoesNotHoldTheLauncherUp) 
   const std::filesystem::path fifo = base_.path() / "fifo" / "Game_VN1" / "RPG_RT.exe";
   std::filesystem::create_directories(fifo.parent_path());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0700), 0);
-  const std::string game = installFolderPath(utf8Of(base_.path() / "fifo"), kGameExecutable);
+  const std::string game =
+      installFolderPath(utf8Of(base_.path() / "fifo"), kGameExecutable, kSeparator);
 
   auto starting = std::async(
       std::launch::async, [&] { return services_.startProcess(game, ShowState::MinimizedActive); });

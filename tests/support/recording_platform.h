@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform_services.h"
+#include "program_state.h"
 
 namespace velunara::test_support {
 
@@ -33,7 +34,8 @@ class RecordingPlatform final : public PlatformServices {
   std::map<std::string, std::optional<std::string>> items;  // readFirstItem's answers
   ProcessStart startAnswer{1234, {}};
   DesktopHandover desktopAnswer{true, {}};
-  std::map<std::string, std::string> systemPaths;  // systemPath's answers; other paths stay
+  char separator = kWindowsSeparator;               // folderSeparator's answer
+  std::map<std::string, std::string> displayPaths;  // displayPath's answers; other paths stay
 
   // What the core did, in order: "executableFolder", "findPlainFile <path>",
   // "readFirstItem <path>", "showMessage", "startProcess <path> <show>",
@@ -55,9 +57,10 @@ class RecordingPlatform final : public PlatformServices {
     return item == items.end() ? std::nullopt : item->second;
   }
   // A plain answer, not recorded: it asks nothing of the system.
-  std::string systemPath(const std::string& path) override {
-    const auto known = systemPaths.find(path);
-    return known == systemPaths.end() ? path : known->second;
+  [[nodiscard]] char folderSeparator() const override { return separator; }
+  std::string displayPath(const std::string& path) override {
+    const auto known = displayPaths.find(path);
+    return known == displayPaths.end() ? path : known->second;
   }
   void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
     calls.emplace_back("showMessage");

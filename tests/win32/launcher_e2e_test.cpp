@@ -96,7 +96,8 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   pressKey(VK_RETURN);
   HWND const error = launcher.waitShown(L"ダメっすよ！");
   ASSERT_NE(error, nullptr);
-  const std::wstring game = widen(installFolderPath(install.utf8(), kGameExecutable));
+  const std::wstring game =
+      widen(installFolderPath(install.utf8(), kGameExecutable, kWindowsSeparator));
   std::wstring expected = L"ゲームを起動できません！\r\n";
   expected += game;
   expected += L"\r\n";

@@ -318,7 +318,8 @@ TEST_F(Win32FormsTest, EnterAtFirstShowStartsTheGame) {
   });
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(platform.started, std::vector{installFolderPath(install.utf8(), kGameExecutable)});
+  EXPECT_EQ(platform.started,
+            std::vector{installFolderPath(install.utf8(), kGameExecutable, kWindowsSeparator)});
   EXPECT_EQ(platform.ended, 1);
 }
 
@@ -417,7 +418,8 @@ void writeManual(const TempFolder& install) {
 TEST_F(Win32FormsTest, ManualOpensModallyAtItsStartPageEveryTime) {
   install.write("nowVersion.txt", "1.05");
   writeManual(install);
-  const std::wstring startPage = widen(installFolderPath(install.utf8(), kManualStartPage));
+  const std::wstring startPage =
+      widen(installFolderPath(install.utf8(), kManualStartPage, kWindowsSeparator));
   UserScript script;
   script.then("the launcher shows", shown(kLauncher), [&] {
     bringToFront(platform.mainWindow()->window());
@@ -613,7 +615,7 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
         {"a page of the manual", top.get(), page, false, {}},
         {"the start page as a plain path",
          top.get(),
-         installFolderPath(install.utf8(), kManualStartPage),
+         installFolderPath(install.utf8(), kManualStartPage, kWindowsSeparator),
          false,
          {}},
         {"a web site", top.get(), web, true, {web}},
