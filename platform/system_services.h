@@ -9,17 +9,20 @@
 
 namespace velunara {
 
+// How long a Windows game started through Wine on Linux is watched. Wine
+// reports what keeps a game from starting (no 32-bit support, a broken
+// prefix, a damaged program) and ends within moments; still running after
+// the watch, the game is under way. On its very first start in a prefix
+// Wine first spends many seconds making the prefix (some twenty here), and
+// can fail only after that, so that start is watched longer.
+struct WineWatch {
+  std::chrono::milliseconds underWayAfter{4000};
+  std::chrono::milliseconds underWayAfterMakingPrefix{60000};
+};
+
 class SystemServices : public PlatformServices {
  public:
-  // How long a Windows game started through Wine on Linux is watched: Wine
-  // reports what keeps a game from starting (no 32-bit support, a broken
-  // prefix, a damaged program) and ends within moments. Still running after
-  // this, the game is under way; a first start that makes a new Wine
-  // prefix takes longer, but fails no sooner.
-  static constexpr std::chrono::milliseconds kUnderWayAfter{4000};
-
-  explicit SystemServices(std::chrono::milliseconds underWayAfter = kUnderWayAfter)
-      : underWayAfter_(underWayAfter) {}
+  explicit SystemServices(WineWatch wineWatch = {}) : wineWatch_(wineWatch) {}
 
   std::string executableFolder() override;
   [[nodiscard]] char folderSeparator() const override;
@@ -31,13 +34,13 @@ class SystemServices : public PlatformServices {
   void endProgram() override;
 
  protected:
-  // While a start is watched (see kUnderWayAfter), the window backends hide
+  // While a start is watched (see WineWatch), the window backends hide
   // their windows (`hidden`), so the player sees the launcher go at once,
   // and show them again should the start fail.
   virtual void hideWindows(bool /*hidden*/) {}
 
  private:
-  [[maybe_unused]] std::chrono::milliseconds underWayAfter_;  // only Linux watches a start
+  [[maybe_unused]] WineWatch wineWatch_;  // only Linux watches a start
 };
 
 }  // namespace velunara

@@ -154,6 +154,19 @@ void FormWindow::show() {
   gtk_widget_show(window_);
 }
 
+void FormWindow::setHidden(bool hidden) {
+  if (window_ == nullptr) return;
+  if (hidden) {
+    gtk_window_get_position(window(), &placeWhenHidden_.x, &placeWhenHidden_.y);
+    gtk_widget_hide(window_);
+  } else {
+    gtk_window_move(window(), placeWhenHidden_.x, placeWhenHidden_.y);
+    gtk_widget_show(window_);
+  }
+  // Now, not when the main loop next runs: the caller may hold it up.
+  gdk_display_flush(gtk_widget_get_display(window_));
+}
+
 void FormWindow::waitUntilClosed() {
   if (window_ == nullptr) return;
   const GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));

@@ -37,6 +37,10 @@ class FormWindow final : public FormControls {
   void show();
   // Runs the main loop until the window is closed.
   void waitUntilClosed();
+  // Takes the window off the screen (`hidden`), or puts it back where it
+  // was: a window shown again is otherwise placed as a new one. Where the
+  // display server lets no program place its windows (Wayland), it places it.
+  void setHidden(bool hidden);
 
   [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
   [[nodiscard]] GtkWidget* control(ControlId id) const;
@@ -66,6 +70,7 @@ class FormWindow final : public FormControls {
   GtkWidget* window_;
   GtkWidget* client_;
   int dpi_ = kStandardDpi;
+  GdkPoint placeWhenHidden_{};    // the frame's top-left corner on screen
   GMainLoop* closing_ = nullptr;  // the loop waitUntilClosed runs, if any
   std::vector<Control> controls_;
   std::optional<ScopedSignalHandler> followingResolution_;

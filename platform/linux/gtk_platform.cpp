@@ -86,15 +86,7 @@ void GtkPlatform::showModal(Form& form) {
 }
 
 void GtkPlatform::hideWindows(bool hidden) {
-  if (main_ == nullptr || !main_->isOpen()) return;
-  GtkWidget* const window = GTK_WIDGET(main_->window());
-  if (hidden) {
-    gtk_widget_hide(window);
-  } else {
-    gtk_widget_show(window);
-  }
-  // Now, not when the main loop next runs: the watch holds it up meanwhile.
-  gdk_display_flush(gtk_widget_get_display(window));
+  if (main_ != nullptr) main_->setHidden(hidden);
 }
 
 int GtkPlatform::run(Form& mainForm) {

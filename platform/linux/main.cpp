@@ -4,8 +4,10 @@
 
 #include "forms.h"
 #include "linux/gtk_platform.h"
+#include "linux/inherited_state.h"
 
 int main() {
+  velunara::settleInheritedState();
   // The window manager and the desktop entry know the program by this name.
   g_set_prgname("velunara");
   g_set_application_name("Velunara");

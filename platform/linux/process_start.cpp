@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -32,18 +33,29 @@ constexpr std::size_t kLongestKeptOutput = 8192;
 
 std::string systemErrorText(int error) { return std::system_category().message(error); }
 
+// A descriptor of the launcher's that becomes `to` in the started program.
+struct Redirect {
+  int from;
+  int to;
+};
+
 // How every program the launcher starts begins. Without these it would get
 // what the launcher holds: descriptors that WebKit opens without
 // close-on-exec once the manual has been shown, and the signals GTK and
 // WebKit ignore (SIGPIPE) or block.
 class CleanStart {
  public:
-  // `errorOutput`: the descriptor that becomes the program's 2, or -1 to
-  // keep the launcher's.
-  explicit CleanStart(int errorOutput) {
+  // `redirects`: descriptors of the launcher's that the program gets as
+  // others of its own, in order; every one above 2 and above those is
+  // closed. No `to` may be another redirect's `from`.
+  explicit CleanStart(std::initializer_list<Redirect> redirects = {}) {
     ::posix_spawn_file_actions_init(&actions_);
-    if (errorOutput >= 0) ::posix_spawn_file_actions_adddup2(&actions_, errorOutput, 2);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+    int highest = 2;
+    for (const Redirect& redirect : redirects) {
+      ::posix_spawn_file_actions_adddup2(&actions_, redirect.from, redirect.to);
+      highest = std::max(highest, redirect.to);
+    }
+    ::posix_spawn_file_actions_addclosefrom_np(&actions_, highest + 1);
     ::posix_spawnattr_init(&attributes_);
     // Every signal: sigfillset leaves out the two the C library keeps for
     // its threads, which posix_spawn would then leave ignored in the program.
@@ -78,35 +90,39 @@ class CleanStart {
   posix_spawnattr_t attributes_{};
 };
 
-// Passes on what still comes through `from` to the launcher's error output,
-// from a process of its own, since the launcher ends now: otherwise Wine
-// and the game would write into a pipe nobody reads. The relay is orphaned
-// at once, so it is never left for the launcher to reap.
-void relayToErrorOutput(int from) {
-  const pid_t child = ::fork();
-  if (child < 0) return;  // the output is let go
-  if (child > 0) {
-    ::waitpid(child, nullptr, 0);
-    return;
+// A copy of `fd`, close-on-exec, numbered above every descriptor a started
+// program gets, so it can be handed on without overwriting another.
+ScopedFd copyAboveStandard(int fd) { return ScopedFd(::fcntl(fd, F_DUPFD_CLOEXEC, 5)); }
+
+// What reads Wine's output once the launcher no longer does: a shell that
+// waits until the launcher lets go of the relay's descriptor 3 (the launcher
+// has returned from the watch, or ended however it did), then becomes tee,
+// which passes the rest of Wine's output (its descriptor 4) on to the
+// launcher's error output and, should that fail, on into /dev/null, until
+// Wine and the game have let go of it. So no writer ever meets a pipe
+// nobody reads, and what stays behind is this small program, not a copy of
+// the launcher. It leaves its starting shell at once, so the launcher has
+// no child of it to reap. Fixed paths: nothing is searched for.
+constexpr const char* kShell = "/bin/sh";
+constexpr const char* kRelayScript =
+    "( read -r gone <&3; exec /usr/bin/tee -p /dev/null <&4 3<&- 4<&- ) &";
+
+// Starts the relay of the output coming through `output`, to take over once
+// `launcherHere`'s other end, the launcher's, is closed. False when it
+// could not be started: Wine's later output is then lost.
+bool startRelay(int output, int launcherHere) {
+  const ScopedFd outputCopy = copyAboveStandard(output);
+  const ScopedFd hereCopy = copyAboveStandard(launcherHere);
+  if (!outputCopy.valid() || !hereCopy.valid()) return false;
+  pid_t shell = 0;
+  if (CleanStart({{2, 1}, {hereCopy.get(), 3}, {outputCopy.get(), 4}})
+          .spawn({kShell, "-c", kRelayScript}, false, shell) != 0) {
+    return false;
   }
-  // Only system calls from here on: the launcher has threads, and a copy of
-  // a threaded process may not use what they might have held locked.
-  if (::fork() != 0) ::_exit(0);
-  if (from != 3) ::dup2(from, 3);
-  ::close_range(4, ~0U, 0);  // the X connection and the like go with the launcher
-  std::array<char, 4096> buffer{};
-  for (;;) {
-    const ssize_t got = ::read(3, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    for (ssize_t put = 0; put < got;) {
-      const ssize_t now = ::write(2, buffer.data() + put, static_cast<std::size_t>(got - put));
-      if (now < 0 && errno == EINTR) continue;
-      if (now <= 0) ::_exit(0);
-      put += now;
-    }
+  int status = 0;
+  while (::waitpid(shell, &status, 0) < 0 && errno == EINTR) {
   }
-  ::_exit(0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Appends what can be read from `from` now to `kept`, of which only the
@@ -134,7 +150,7 @@ bool isWindowsProgram(const std::string& path) {
 
 ProcessStart startProgram(const std::vector<std::string>& arguments, bool searchPath) {
   pid_t pid = 0;
-  const int error = CleanStart(-1).spawn(arguments, searchPath, pid);
+  const int error = CleanStart().spawn(arguments, searchPath, pid);
   if (error != 0) return {std::nullopt, systemErrorText(error)};
   return {static_cast<std::uint32_t>(pid), {}};
 }
@@ -162,8 +178,25 @@ std::string lastLines(std::string_view output, std::size_t count) {
   return toValidUtf8(text);
 }
 
-ProcessStart startUnderWine(const std::string& program, std::chrono::milliseconds underWayAfter,
+bool wineMakesItsPrefix() {
+  std::string prefix;
+  if (const char* const set = std::getenv("WINEPREFIX"); set != nullptr && *set != '\0') {
+    prefix = set;
+  } else if (const char* const home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    prefix = std::string(home) + "/.wine";
+  } else {
+    return false;  // Wine would look its home up; so long a watch is no help then
+  }
+  // Wine saves the registry once the prefix is made; until then, however
+  // far an earlier start got, it makes the prefix (again) first.
+  struct stat registry {};
+  return ::stat((prefix + "/system.reg").c_str(), &registry) != 0;
+}
+
+ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
                             const std::function<void()>& started) {
+  const std::chrono::milliseconds underWayAfter =
+      wineMakesItsPrefix() ? watch.underWayAfterMakingPrefix : watch.underWayAfter;
   std::array<int, 2> ends{};
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) return {std::nullopt, systemErrorText(errno)};
   const ScopedFd reading(ends[0]);
@@ -171,10 +204,16 @@ ProcessStart startUnderWine(const std::string& program, std::chrono::millisecond
   int error = 0;
   {
     const ScopedFd writing(ends[1]);  // the launcher's copy goes, so the pipe ends with Wine
-    error = CleanStart(writing.get()).spawn({"wine", program}, true, pid);
+    error = CleanStart({{writing.get(), 2}}).spawn({"wine", program}, true, pid);
   }
   if (error == ENOENT) return {std::nullopt, std::string(kWineMissing)};
   if (error != 0) return {std::nullopt, systemErrorText(error)};
+  // The relay takes over when this end closes: when this returns, or the
+  // launcher ends, whichever comes first.
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) return {std::nullopt, systemErrorText(errno)};
+  const ScopedFd relayWaits(ends[0]);
+  const ScopedFd launcherHere(ends[1]);
+  startRelay(reading.get(), relayWaits.get());
   started();
 
   std::string said;
@@ -192,24 +231,22 @@ ProcessStart startUnderWine(const std::string& program, std::chrono::millisecond
     const auto timeout = static_cast<int>(std::min<long long>(left.count(), 50));
     if (::poll(&output, open ? 1 : 0, timeout) > 0) open = readSome(reading.get(), said) != 0;
   }
-  if (ended) {
-    // What Wine wrote just before it ended, without waiting for more: a
-    // server of Wine's may hold the pipe open for long after.
-    ::fcntl(reading.get(), F_SETFL, ::fcntl(reading.get(), F_GETFL) | O_NONBLOCK);
-    while (readSome(reading.get(), said) > 0) {
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {static_cast<std::uint32_t>(pid), {}};
-    std::string reason = lastLines(said, kReasonLines);
-    if (reason.empty()) {
-      reason =
-          WIFEXITED(status) ? "Wine が終了しました（終了コード " : "Wine が終了しました（シグナル ";
-      reason += std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
-      reason += "）";
-    }
-    return {std::nullopt, reason};
+  if (!ended) return {static_cast<std::uint32_t>(pid), {}};
+  // What Wine wrote just before it ended, without waiting for more: a
+  // server of Wine's may hold the pipe open for long after. (Polled, not
+  // read without blocking: that would hold for the relay's copy too.)
+  for (pollfd output{reading.get(), POLLIN, 0};
+       open && ::poll(&output, 1, 0) > 0 && readSome(reading.get(), said) > 0;) {
   }
-  if (open) relayToErrorOutput(reading.get());
-  return {static_cast<std::uint32_t>(pid), {}};
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {static_cast<std::uint32_t>(pid), {}};
+  std::string reason = lastLines(said, kReasonLines);
+  if (reason.empty()) {
+    reason =
+        WIFEXITED(status) ? "Wine が終了しました（終了コード " : "Wine が終了しました（シグナル ";
+    reason += std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+    reason += "）";
+  }
+  return {std::nullopt, reason};
 }
 
 }  // namespace velunara

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform_services.h"
+#include "system_services.h"
 
 namespace velunara {
 
@@ -22,13 +23,19 @@ namespace velunara {
 // PATH when `searchPath`. The process id, or the system's reason.
 [[nodiscard]] ProcessStart startProgram(const std::vector<std::string>& arguments, bool searchPath);
 
+// Whether Wine makes its prefix on this start: the prefix it uses
+// (WINEPREFIX, else ~/.wine) holds no registry yet.
+[[nodiscard]] bool wineMakesItsPrefix();
+
 // Starts the Windows program at `program` through Wine and watches it for
-// up to `underWayAfter`. `started` runs once Wine runs. Wine missing, or
+// `watch.underWayAfter`, or `watch.underWayAfterMakingPrefix` when Wine
+// makes its prefix first. `started` runs once Wine runs. Wine missing, or
 // ending in failure before then, is a failure with its reason (Wine's own
 // last words); Wine still running then, or done with success, is a start.
-// From then on Wine's error output goes on to the launcher's.
-[[nodiscard]] ProcessStart startUnderWine(const std::string& program,
-                                          std::chrono::milliseconds underWayAfter,
+// What Wine writes once the watch is over goes on to the launcher's error
+// output through a small relay of its own, never into a pipe nobody reads,
+// even should the launcher end during the watch.
+[[nodiscard]] ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
                                           const std::function<void()>& started);
 
 // The last `count` lines of `output` that hold more than blanks, each

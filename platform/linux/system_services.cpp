@@ -125,7 +125,7 @@ ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*s
   // windows go while it is watched, and come back should it fail.
   if (!isWindowsProgram(path)) return startProgram({path}, false);
   bool hidden = false;
-  ProcessStart started = startUnderWine(path, underWayAfter_, [&] {
+  ProcessStart started = startUnderWine(path, wineWatch_, [&] {
     hideWindows(true);
     hidden = true;
   });

@@ -31,8 +31,8 @@ class StandInServices final : public velunara::SystemServices {
 
 #ifndef _WIN32
 // What the program was handed besides its command line: its open
-// descriptors, the signals it ignores and blocks (as /proc gives them, in
-// hex) and its environment. Read before the record is opened.
+// descriptors and where the standard ones lead, the signals it ignores and blocks (as /proc gives
+// them, in hex) and its environment. Read before the record is opened.
 std::vector<std::string> inheritance() {
   std::vector<int> descriptors;
   std::error_code error;
@@ -52,6 +52,14 @@ std::vector<std::string> inheritance() {
     listed += std::to_string(descriptors[at]);
   }
   std::vector<std::string> lines{listed};
+  // Where its standard descriptors lead: "/dev/null", a pipe, a file...
+  std::string standard = "standard=";
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fd > 0) standard += ',';
+    standard +=
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+  }
+  lines.push_back(standard);
   const auto add = [&lines](std::string_view key, std::string_view value) {
     std::string& line = lines.emplace_back(key);
     line += '=';

@@ -9,6 +9,10 @@
 #include <gdk/gdkx.h>
 // clang-format on
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <memory>
 
 #include "poll_until.h"
@@ -111,6 +115,69 @@ void pressCloseBox(unsigned long xWindow) {
   ASSERT_NE(display, nullptr);
   requestClose(display, xWindow);
   XCloseDisplay(display);
+}
+
+std::string placeOnScreen(unsigned long xWindow) {
+  Display* const display = XOpenDisplay(nullptr);
+  if (display == nullptr) return {};
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  XCloseDisplay(display);
+  return std::to_string(x) + "," + std::to_string(y);
+}
+
+namespace {
+
+// Whether a window manager says it manages the screen (the EWMH check window).
+bool windowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* value = nullptr;
+  const bool found =
+      XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                         &type, &format, &count, &left, &value) == Success &&
+      count == 1;
+  if (value != nullptr) XFree(value);
+  return found;
+}
+
+}  // namespace
+
+WindowManager::WindowManager() {
+  const char* argv[] = {"openbox", "--sm-disable", nullptr};
+  GError* error = nullptr;
+  if (!g_spawn_async(
+          nullptr, const_cast<char**>(argv), nullptr,
+          static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                   G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+          nullptr, nullptr, &pid_, &error)) {
+    ADD_FAILURE() << "the window manager did not start: " << error->message;
+    g_error_free(error);
+    return;
+  }
+  Display* const display = XOpenDisplay(nullptr);
+  if (display == nullptr ||
+      !pollUntil(std::chrono::seconds(10), [&] { return windowManagerRuns(display); })) {
+    ADD_FAILURE() << "the window manager did not take the screen";
+  }
+  if (display != nullptr) XCloseDisplay(display);
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ == 0) return;
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
+  // The screen is without one again before the next test starts.
+  Display* const display = XOpenDisplay(nullptr);
+  if (display != nullptr) {
+    pollUntil(std::chrono::seconds(10), [&] { return !windowManagerRuns(display); });
+    XCloseDisplay(display);
+  }
 }
 
 void xdotool(const std::vector<std::string>& arguments) {

@@ -24,6 +24,24 @@ void pressCloseBox(GtkWindow* window);
 // The same for a window of another program, by its X window id.
 void pressCloseBox(unsigned long xWindow);
 
+// Where a window of any program is on screen: "x,y" of its top-left
+// corner (its content's, not a window manager's frame), in the X server's pixels.
+std::string placeOnScreen(unsigned long xWindow);
+
+// A window manager (openbox) on the test display while this lives, for what
+// only a managed desktop shows, such as where a window shown again goes.
+// Every other test runs with none.
+class WindowManager {
+ public:
+  WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  ~WindowManager();
+
+ private:
+  GPid pid_ = 0;
+};
+
 // Real input through the X server.
 void xdotool(const std::vector<std::string>& arguments);
 void focusWindow(GtkWindow* window);

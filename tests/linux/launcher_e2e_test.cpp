@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "desktop_user.h"
 #include "form_layout.h"
@@ -223,8 +225,10 @@ TEST_F(LauncherEndToEnd, GameStartedAfterTheManualInheritsNothingOfTheLaunchers)
 }
 
 // A Windows game whose Wine fails: the launcher's window goes while Wine is
-// watched, comes back, and says why in Wine's own words; the launcher
-// stays.
+// watched, comes back where the player had put it, and says why in Wine's
+// own words; the launcher stays. Also when the launcher's parent had it
+// ignore SIGCHLD (some shells and game clients start programs so), with
+// which no program's end could be waited for.
 TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
   install.write("nowVersion.txt", "1.05");
   install.write("Game_VN1/RPG_RT.exe", std::string("MZ\x90\0\3\0", 6));
@@ -232,23 +236,73 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
       elsewhere.write("bin/wine", "#!/bin/sh\necho 'wine: the prefix is broken' >&2\nexit 1\n");
   fs::permissions(wine, fs::perms::owner_all);
   const char* const path = std::getenv("PATH");
-  LauncherProcess launcher(
-      install.path(), elsewhere.path(), probeRecord,
-      {"PATH=" + wine.parent_path().string() + ":" + (path != nullptr ? path : "")});
-  const Shown window = launcher.waitShown("Velunara");
-  focus(window);
-  press("Return");
-  const Shown error = launcher.waitShown("ダメっすよ！");
-  EXPECT_EQ(error.at("text"), "ゲームを起動できません！\\n" +
-                                  test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe") +
-                                  "\\nwine: the prefix is broken");
-  std::vector<std::string> launcherWindow;
-  for (const Shown& event : launcher.events()) {
-    if (event.at("title") == "Velunara") launcherWindow.push_back(event.at("event"));
+  struct Case {
+    std::string name;
+    std::function<bool()> beforeStart;
+  };
+  const Case cases[] = {
+      {"started plainly", {}},
+      {"SIGCHLD ignored by its parent", [] { return std::signal(SIGCHLD, SIG_IGN) != SIG_ERR; }},
+  };
+  // A window manager places a window shown again as it would a new one.
+  const test_support::WindowManager windowManager;
+  for (const Case& c : cases) {
+    const fs::path record = elsewhere.path() / (c.name + ".txt");
+    LauncherProcess launcher(
+        install.path(), elsewhere.path(), record,
+        {"PATH=" + wine.parent_path().string() + ":" + (path != nullptr ? path : "")},
+        c.beforeStart);
+    const Shown placed = launcher.waitShown("Velunara");
+    // The player moves the window before starting the game.
+    test_support::xdotool({"windowmove", "--sync", placed.at("xid"), "321", "123"});
+    const std::string place = test_support::placeOnScreen(std::stoul(placed.at("xid")));
+    focus(placed);
+    press("Return");
+    const Shown error = launcher.waitShown("ダメっすよ！");
+    EXPECT_EQ(error.at("text"),
+              "ゲームを起動できません！\\n" +
+                  test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe") +
+                  "\\nwine: the prefix is broken")
+        << c.name;
+    std::vector<std::string> launcherWindow;
+    for (const Shown& event : launcher.events()) {
+      if (event.at("title") == "Velunara") launcherWindow.push_back(event.at("event"));
+    }
+    EXPECT_EQ(launcherWindow, (std::vector<std::string>{"shown", "hidden", "shown"}))
+        << c.name << ": gone while Wine was watched, then back";
+    const Shown back = launcher.waitShown("Velunara", 2);
+    EXPECT_EQ(back.at("x") + "," + back.at("y"), place) << c.name << ": back where it was";
+    dismissAndStay(launcher, error, back);
   }
-  EXPECT_EQ(launcherWindow, (std::vector<std::string>{"shown", "hidden", "shown"}))
-      << "gone while Wine was watched, then back";
-  dismissAndStay(launcher, error, window);
+}
+
+// Started with descriptors 0, 1 and 2 closed, the launcher puts /dev/null
+// there before anything else opens a file, so its own files (the X
+// connection, what WebKit opens for the manual) never take their places,
+// and the game gets /dev/null as its standard descriptors.
+TEST_F(LauncherEndToEnd, LauncherWithoutStandardDescriptorsGivesTheGameDevNull) {
+  install.write("nowVersion.txt", "1.05");
+  install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
+  fs::create_directories(install.path() / "Game_VN1");
+  fs::copy_file(test_support::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
+  const fs::path started = elsewhere.path() / "started.txt";
+  std::vector<std::string> environment = test_support::manualRunEnvironment();
+  environment.push_back("VELUNARA_STAND_IN_RECORD=" + started.string());
+  LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, environment,
+                           [] { return ::close(0) == 0 && ::close(1) == 0 && ::close(2) == 0; });
+  const Shown window = launcher.waitShown("Velunara");
+  launcher.openAndCloseManual(window, install.path());
+  for (int fd = 0; fd <= 2; ++fd) {
+    const fs::path own = "/proc/" + std::to_string(launcher.pid()) + "/fd/" + std::to_string(fd);
+    std::error_code error;
+    EXPECT_EQ(fs::read_symlink(own, error), "/dev/null") << "the launcher's " << fd;
+  }
+  click(window, ControlId::StartGame);
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+  ASSERT_TRUE(test_support::waitFor(
+      [&] { return test_support::readRecord(started).count("environment"); }));
+  EXPECT_EQ(test_support::readRecord(started).find("standard")->second,
+            "/dev/null,/dev/null,/dev/null");
 }
 
 // Started through the dynamic loader, the launcher cannot learn its

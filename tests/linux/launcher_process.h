@@ -43,6 +43,7 @@ class LauncherProcess {
   // Kills the launcher if it still runs.
   ~LauncherProcess();
 
+  [[nodiscard]] GPid pid() const { return pid_; }
   // Every "NAME=value" the launcher was started with.
   [[nodiscard]] const std::vector<std::string>& environment() const { return environment_; }
   // Every window shown or hidden so far, in order.

@@ -35,6 +35,7 @@
 
 #include "linux/process_start.h"
 #include "linux/scoped_posix.h"
+#include "process_table.h"
 #else
 #include "win32/process_start.h"
 #endif
@@ -100,7 +101,10 @@ class LauncherServices final : public SystemServices {
 class WatchedServices final : public SystemServices {
  public:
   explicit WatchedServices(std::chrono::milliseconds underWayAfter)
-      : SystemServices(underWayAfter) {}
+      : SystemServices({underWayAfter, underWayAfter}) {}
+  WatchedServices(std::chrono::milliseconds underWayAfter,
+                  std::chrono::milliseconds underWayAfterMakingPrefix)
+      : SystemServices({underWayAfter, underWayAfterMakingPrefix}) {}
 
   std::vector<bool> hidings;
 
@@ -760,40 +764,122 @@ TEST_F(StartWindowsProgramOnLinux, WineThatFailsGivesItsOwnReason) {
   }
 }
 
-// Wine still running when the watch ends: the game is under way, and the
-// launcher may go. What Wine writes later still reaches the launcher's
-// error output, whose reader it cannot leave behind.
+// Processes other than this one that run this very program: what a fork
+// of it would leave behind.
+std::vector<pid_t> copiesOfThisProgram() {
+  std::vector<pid_t> copies;
+  const std::filesystem::path self = test_support::runningProgram();
+  for (const test_support::Process& process : test_support::processes()) {
+    std::error_code error;
+    const std::filesystem::path exe =
+        std::filesystem::read_symlink("/proc/" + std::to_string(process.pid) + "/exe", error);
+    if (!error && exe == self && process.pid != ::getpid()) copies.push_back(process.pid);
+  }
+  return copies;
+}
+
+// Wine still running when the watch ends, or its first process done with
+// success while a process of its own writes on: the game is under way, and
+// the launcher may go. What Wine writes later still reaches the launcher's
+// error output, through a relay that is no copy of the launcher, and Wine
+// never writes into a pipe nobody reads.
 TEST_F(StartWindowsProgramOnLinux, WineStillRunningIsAGameUnderWay) {
+  struct Case {
+    std::string name;
+    std::string script;  // what the fake Wine does
+  };
+  const Case cases[] = {
+      {"still running",
+       "echo 'wine: starting' >&2\nsleep 1\n"
+       "echo 'wine: later words' >&2 && echo written > \"$VELUNARA_STAND_IN_RECORD\"\n"},
+      {"done at once, a process of its own writing on",
+       "echo 'wine: starting' >&2\n"
+       "(sleep 1; echo 'wine: later words' >&2 && echo written > \"$VELUNARA_STAND_IN_RECORD\") "
+       "&\nexit 0\n"},
+  };
+  const std::filesystem::path wine = base_.write("bin/wine", "");
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  for (const Case& c : cases) {
+    std::ofstream(wine, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n" << c.script;
+    std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+    std::filesystem::remove(recordFile());
+    std::array<int, 2> errorPipe{};
+    ASSERT_EQ(::pipe2(errorPipe.data(), O_CLOEXEC), 0);
+    const ScopedFd errorRead(errorPipe[0]);
+    const ScopedFd savedError(::dup(2));
+    ::dup2(errorPipe[1], 2);
+    ::close(errorPipe[1]);
+    WatchedServices services(std::chrono::milliseconds(300));
+
+    const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
+    ::dup2(savedError.get(), 2);
+
+    ASSERT_TRUE(started.processId.has_value()) << c.name << ": " << started.failure;
+    EXPECT_EQ(services.hidings, std::vector<bool>{true}) << c.name;
+    EXPECT_EQ(copiesOfThisProgram(), std::vector<pid_t>{}) << c.name << ": a copy stays";
+    std::string relayed;
+    std::array<char, 256> buffer{};
+    // Until every writer has let go: Wine, the game and the relay.
+    for (ssize_t got = 0; (got = ::read(errorRead.get(), buffer.data(), buffer.size())) > 0;) {
+      relayed.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    std::ifstream record(recordFile());
+    std::string written;
+    std::getline(record, written);
+    EXPECT_EQ(written, "written") << c.name << ": Wine could write on after the watch";
+    EXPECT_NE(relayed.find("wine: later words"), std::string::npos)
+        << c.name << ": [" << relayed << "]";
+  }
+}
+
+// On Wine's first start in a prefix (WINEPREFIX, else ~/.wine) it makes the
+// prefix before it can run or fail: that start is watched for longer, so a
+// failure after many seconds is still reported, the windows hidden
+// meanwhile. In a prefix already made, the same slow Wine is a game under way.
+TEST_F(StartWindowsProgramOnLinux, WineMakingItsPrefixIsWatchedUntilItFails) {
   const std::filesystem::path wine =
       base_.write("bin/wine",
-                  "#!/bin/sh\necho 'wine: starting' >&2\nsleep 1\n"
-                  "echo 'wine: later words' >&2 && echo written > \"$VELUNARA_STAND_IN_RECORD\"\n");
+                  "#!/bin/sh\nprefix=${WINEPREFIX:-$HOME/.wine}\n"
+                  "[ -e \"$prefix/system.reg\" ] || { mkdir -p \"$prefix\"; sleep 1; }\n"
+                  "echo 'wine: multiarch needs to be enabled first' >&2\nsleep 1\nexit 1\n");
   std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
   test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
-  std::array<int, 2> errorPipe{};
-  ASSERT_EQ(::pipe2(errorPipe.data(), O_CLOEXEC), 0);
-  const ScopedFd errorRead(errorPipe[0]);
-  const ScopedFd savedError(::dup(2));
-  ::dup2(errorPipe[1], 2);
-  ::close(errorPipe[1]);
-  WatchedServices services(std::chrono::milliseconds(300));
+  base_.write("made/system.reg", "WINE REGISTRY Version 2\n");
+  const char* const home = std::getenv("HOME");
+  const std::string savedHome = home != nullptr ? home : "";
+  struct Case {
+    std::string name;
+    std::string prefix;  // WINEPREFIX; "" for none
+    std::string home;
+    bool started;
+  };
+  const Case cases[] = {
+      {"a new prefix", utf8Of(base_.path() / "new prefix"), savedHome, false},
+      {"a new ~/.wine", "", utf8Of(base_.path() / "new home"), false},
+      {"a prefix made before", utf8Of(base_.path() / "made"), savedHome, true},
+  };
+  for (const Case& c : cases) {
+    if (c.prefix.empty()) {
+      ::unsetenv("WINEPREFIX");
+    } else {
+      test_support::setEnvironment("WINEPREFIX", c.prefix);
+    }
+    test_support::setEnvironment("HOME", c.home);
+    WatchedServices services(std::chrono::milliseconds(500), std::chrono::seconds(20));
 
-  const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
-  ::dup2(savedError.get(), 2);
+    const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
 
-  ASSERT_TRUE(started.processId.has_value()) << started.failure;
-  EXPECT_EQ(services.hidings, std::vector<bool>{true});
-  test_support::waitForExit(*started.processId);
-  std::string relayed;
-  std::array<char, 256> buffer{};
-  for (ssize_t got = 0; (got = ::read(errorRead.get(), buffer.data(), buffer.size())) > 0;) {
-    relayed.append(buffer.data(), static_cast<std::size_t>(got));
+    EXPECT_EQ(started.processId.has_value(), c.started) << c.name;
+    if (started.processId) {
+      EXPECT_EQ(services.hidings, std::vector<bool>{true}) << c.name;
+      test_support::waitForExit(*started.processId);
+    } else {
+      EXPECT_EQ(started.failure, "wine: multiarch needs to be enabled first") << c.name;
+      EXPECT_EQ(services.hidings, (std::vector<bool>{true, false})) << c.name;
+    }
   }
-  std::ifstream record(recordFile());
-  std::string written;
-  std::getline(record, written);
-  EXPECT_EQ(written, "written") << "Wine could write on after the watch";
-  EXPECT_NE(relayed.find("wine: later words"), std::string::npos) << "[" << relayed << "]";
+  ::unsetenv("WINEPREFIX");
+  test_support::setEnvironment("HOME", savedHome);
 }
 
 // A FIFO at the game's place is no program to look into: the start fails
