@@ -21,6 +21,7 @@
 #include "desktop_user.h"
 #include "form_layout.h"
 #include "launcher_process.h"
+#include "process_table.h"
 #include "test_system.h"
 
 namespace velunara {
@@ -273,6 +274,45 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
     const Shown back = launcher.waitShown("Velunara", 2);
     EXPECT_EQ(back.at("x") + "," + back.at("y"), place) << c.name << ": back where it was";
     dismissAndStay(launcher, error, back);
+  }
+}
+
+// Once the launcher has ended, whether the game was under way or the
+// launcher was killed while it watched Wine, nothing running the launcher's
+// program stays, and Wine still writes on into a pipe that is read.
+TEST_F(LauncherEndToEnd, NothingOfTheLauncherStaysWhileWineWritesOn) {
+  install.write("nowVersion.txt", "1.05");
+  install.write("Game_VN1/RPG_RT.exe", std::string("MZ\x90\0\3\0", 6));
+  const fs::path written = elsewhere.path() / "written.txt";
+  const fs::path wine = elsewhere.write("bin/wine",
+                                        "#!/bin/sh\necho 'wine: starting' >&2\nsleep 5\n"
+                                        "echo 'wine: later words' >&2 && echo written > '" +
+                                            written.string() + "'\n");
+  fs::permissions(wine, fs::perms::owner_all);
+  elsewhere.write("prefix/system.reg", "WINE REGISTRY Version 2\n");  // a prefix made before
+  const char* const path = std::getenv("PATH");
+  for (const bool killed : {false, true}) {
+    fs::remove(written);
+    LauncherProcess launcher(
+        install.path(), elsewhere.path(), elsewhere.path() / (std::to_string(killed) + ".txt"),
+        {"PATH=" + wine.parent_path().string() + ":" + (path != nullptr ? path : ""),
+         "WINEPREFIX=" + (elsewhere.path() / "prefix").string()});
+    focus(launcher.waitShown("Velunara"));
+    press("Return");
+    launcher.waitHidden("Velunara");
+    if (killed) ::kill(launcher.pid(), SIGKILL);
+    EXPECT_EQ(launcher.waitForExit(), killed ? 128 + SIGKILL : EXIT_SUCCESS);
+    std::vector<pid_t> copies;
+    for (const test_support::Process& process : test_support::processes()) {
+      std::error_code error;
+      if (fs::read_symlink("/proc/" + std::to_string(process.pid) + "/exe", error) ==
+          install.path() / "velunara") {
+        copies.push_back(process.pid);
+      }
+    }
+    EXPECT_EQ(copies, std::vector<pid_t>{}) << (killed ? "killed" : "ended");
+    EXPECT_TRUE(test_support::waitFor([&] { return fs::exists(written); }, 15))
+        << (killed ? "killed" : "ended") << ": Wine could not write on";
   }
 }
 
