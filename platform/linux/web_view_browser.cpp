@@ -1,12 +1,19 @@
 #include "linux/web_view_browser.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <gio/gunixinputstream.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <utility>
+
+#include "linux/scoped_posix.h"
 
 namespace velunara {
 
@@ -29,6 +36,35 @@ std::string asFileUri(std::string_view uri) {
     return file;
   }
   return std::string(uri);
+}
+
+// Where a file: URI leads: the real path of its file, every link in it
+// followed, and what follows the path (a query, a fragment). Of a path that
+// does not exist, its deepest folder that does is followed and the rest
+// kept. Nothing for a location that is no local file.
+struct FileTarget {
+  std::string path;
+  std::string suffix;
+};
+
+std::optional<FileTarget> fileTargetOf(std::string_view uri) {
+  const std::size_t end = std::min(uri.find_first_of("?#"), uri.size());
+  const GCharPtr named(
+      g_filename_from_uri(std::string(uri.substr(0, end)).c_str(), nullptr, nullptr));
+  if (!named) return std::nullopt;
+  std::string existing = named.get();
+  std::string below;
+  for (;;) {
+    if (char* const real = ::realpath(existing.c_str(), nullptr)) {
+      FileTarget target{real + below, std::string(uri.substr(end))};
+      std::free(real);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own
+      return target;
+    }
+    const std::size_t slash = existing.find_last_of('/');
+    if (slash == std::string::npos || existing == "/") return std::nullopt;
+    below.insert(0, existing, slash);
+    existing.resize(slash == 0 ? 1 : slash);
+  }
 }
 
 // Context-menu entries that would save a file, open a window or show the
@@ -92,37 +128,34 @@ void onDownloadStarted(WebKitWebContext* /*context*/, WebKitDownload* download, 
 }
 
 // Serves a page of our own scheme from its raw path, if the browser that
-// asks may show the file it stands for.
+// asks may show the file it stands for. Only a regular file is served, and
+// nothing here can wait: opening does not block (a FIFO would, for a
+// writer), and WebKit reads the stream on a thread of GIO's.
 void serveRawFile(WebKitURISchemeRequest* request, gpointer library) {
   const auto& webKit = *static_cast<const WebKitLibrary*>(library);
-  std::string uri = asFileUri(webKit.uriSchemeRequestGetUri(request));
+  const std::string uri = asFileUri(webKit.uriSchemeRequestGetUri(request));
   const WebViewBrowser* const browser =
       WebViewBrowser::of(webKit.uriSchemeRequestGetWebView(request));
+  const std::optional<FileTarget> target = fileTargetOf(uri);
   GErrorPtr error;
-  if (browser == nullptr || !browser->allows({uri, false, false})) {
+  if (browser == nullptr || !target || !browser->allows({uri, false, false})) {
     error.reset(g_error_new(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "%s is not the manual's",
                             uri.c_str()));
     webKit.uriSchemeRequestFinishError(request, error.get());
     return;
   }
-  // The file, whatever the page's query or fragment.
-  if (const std::size_t end = uri.find_first_of("?#"); end != std::string::npos) uri.resize(end);
-  const GCharPtr path(g_filename_from_uri(uri.c_str(), nullptr, GErrorOut(error)));
-  if (path) {
-    const auto file = GObjectPtr<GFile>::adopt(g_file_new_for_path(path.get()));
-    const auto stream =
-        GObjectPtr<GFileInputStream>::adopt(g_file_read(file.get(), nullptr, GErrorOut(error)));
-    if (stream) {
-      const auto info = GObjectPtr<GFileInfo>::adopt(g_file_input_stream_query_info(
-          stream.get(), G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr));
-      const GCharPtr type(g_content_type_guess(path.get(), nullptr, 0, nullptr));
-      const GCharPtr mime(g_content_type_get_mime_type(type.get()));
-      webKit.uriSchemeRequestFinish(request, G_INPUT_STREAM(stream.get()),
-                                    info ? g_file_info_get_size(info.get()) : -1, mime.get());
-      return;
-    }
+  ScopedFd file(::open(target->path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    error.reset(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_REGULAR_FILE, "%s is no file", uri.c_str()));
+    webKit.uriSchemeRequestFinishError(request, error.get());
+    return;
   }
-  webKit.uriSchemeRequestFinishError(request, error.get());
+  const auto stream =
+      GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(file.release(), TRUE));
+  const GCharPtr type(g_content_type_guess(target->path.c_str(), nullptr, 0, nullptr));
+  const GCharPtr mime(g_content_type_get_mime_type(type.get()));
+  webKit.uriSchemeRequestFinish(request, stream.get(), info.st_size, mime.get());
 }
 
 }  // namespace
@@ -158,8 +191,13 @@ WebKitWebContext* BrowserContext::get() {
   }
   auto* const functions = const_cast<WebKitLibrary*>(&webKit);  // GLib's user data is not const
   g_signal_connect(context_.get(), "download-started", G_CALLBACK(onDownloadStarted), functions);
-  webKit.webContextRegisterUriScheme(context_.get(), std::string(kRawFileScheme).c_str(),
-                                     serveRawFile, functions, nullptr);
+  const std::string scheme(kRawFileScheme);
+  webKit.webContextRegisterUriScheme(context_.get(), scheme.c_str(), serveRawFile, functions,
+                                     nullptr);
+  // Its pages get what file: pages get, and no more: as local files, a
+  // script of theirs may read no other file, not even one beside it.
+  webKit.securityManagerRegisterUriSchemeAsLocal(
+      webKit.webContextGetSecurityManager(context_.get()), scheme.c_str());
   return context_.get();
 }
 
@@ -214,6 +252,17 @@ void WebViewBrowser::navigate(const std::string& path) {
 
 bool WebViewBrowser::allows(Navigation navigation) const {
   navigation.location = asFileUri(navigation.location);
+  // A file is judged by where it really is: a link in the manual's folder
+  // may lead anywhere.
+  if (const std::optional<FileTarget> target = fileTargetOf(navigation.location)) {
+    // Only a file is a page: a FIFO would hold its load up for ever, a
+    // device such as /dev/zero never end.
+    struct stat info {};
+    if (::stat(target->path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
+    const GCharPtr real(g_filename_to_uri(target->path.c_str(), nullptr, nullptr));
+    if (!real) return false;
+    navigation.location = real.get() + target->suffix;
+  }
   return beforeNavigate_(navigation);
 }
 

@@ -22,6 +22,9 @@ namespace velunara {
   FUNCTION(webContextSetSandboxEnabled, webkit_web_context_set_sandbox_enabled)      \
   FUNCTION(webContextAddPathToSandbox, webkit_web_context_add_path_to_sandbox)       \
   FUNCTION(webContextRegisterUriScheme, webkit_web_context_register_uri_scheme)      \
+  FUNCTION(webContextGetSecurityManager, webkit_web_context_get_security_manager)    \
+  FUNCTION(securityManagerRegisterUriSchemeAsLocal,                                  \
+           webkit_security_manager_register_uri_scheme_as_local)                     \
   FUNCTION(webViewNewWithContext, webkit_web_view_new_with_context)                  \
   FUNCTION(webViewLoadUri, webkit_web_view_load_uri)                                 \
   FUNCTION(webViewTerminateWebProcess, webkit_web_view_terminate_web_process)        \

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -607,6 +608,85 @@ TEST_F(ManualWindow, InstallFolderNamedInShiftJisShowsItsManual) {
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messageTitles.size(), 0U);
 }
+
+// Pages that reach outside the install folder through links in it: a link
+// under Manual/ to a folder elsewhere, one to /dev/zero and a FIFO. In a
+// folder named in UTF-8 (file: pages) and in one named in Shift_JIS (pages
+// of the launcher's own scheme) alike, no frame shows a page from outside,
+// no script reads a file (outside, or beside the page: file: pages cannot),
+// no script takes the manual outside, and nothing holds the launcher up.
+class PagesReachingOutside : public test_support::GtkFormsTest,
+                             public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PagesReachingOutside, ShowAndReadNothingFromThere) {
+  const fs::path folder = install.path() / GetParam();
+  const fs::path manual = folder / "Manual";
+  fs::create_directories(manual);
+  std::ofstream(folder / "nowVersion.txt") << "1.05";
+  const test_support::TempFolder outside{"外のフォルダ"};
+  outside.write("secret.txt", "秘密");
+  outside.write("secret.html",
+                "<!doctype html><meta charset=utf-8><title>漏れた</title>"
+                "<script>parent.postMessage('leaked', '*')</script>");
+  fs::create_directory_symlink(outside.path(), manual / "link");
+  fs::create_symlink("/dev/zero", manual / "zero.html");
+  ASSERT_EQ(::mkfifo((manual / "fifo.html").c_str(), 0600), 0);
+  std::ofstream(manual / "inside.txt") << "中身";
+  std::ofstream(manual / "index.html")
+      << "<!doctype html><meta charset=utf-8><title>目次</title><script>"
+         "const results = {};"
+         "addEventListener('message', event => { results.frame = String(event.data); });"
+         "const settle = (name, reply) => reply.then(r => r.text()).then("
+         "  text => 'read ' + text, () => 'refused').then(value => { results[name] = value; });"
+         "Promise.all([settle('outside', fetch('link/secret.txt')),"
+         "             settle('inside', fetch('inside.txt'))]).then(() => { results.done = 1; });"
+         "</script><iframe src=link/secret.html></iframe><iframe src=fifo.html></iframe>"
+         "<iframe src=zero.html></iframe>";
+  platform.folder = folder.string();
+  const std::string start = test_support::pageUri(manual / "index.html");
+  PageValue page;
+  gint64 settledAt = 0;
+  const auto pageSays = [&](const char* expression, std::string_view wanted) {
+    return [&page, expression, wanted] {
+      if (page.done() && page.text() == wanted) return true;
+      if (page.done() || page.text().empty()) page.read(manualView(), expression);
+      return false;
+    };
+  };
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows its start page", test_support::showsUri(start, "目次"), [] {});
+  script.then("its reads have settled", pageSays("String(results.done)", "1"),
+              [&] { settledAt = g_get_monotonic_time(); });
+  // A frame that did load would have said so by now.
+  script.then(
+      "a moment passes", [&] { return g_get_monotonic_time() - settledAt > G_USEC_PER_SEC; },
+      [&] { page.read(manualView(), "JSON.stringify(results)"); });
+  script.then(
+      "the page tells what it got", [&] { return page.done(); },
+      [&] {
+        EXPECT_EQ(page.text(), R"({"outside":"refused","inside":"refused","done":1})");
+        webkit_web_view_evaluate_javascript(manualView(), "location.href = 'link/secret.html'", -1,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+        settledAt = g_get_monotonic_time();
+      });
+  script.then(
+      "a moment passes", [&] { return g_get_monotonic_time() - settledAt > G_USEC_PER_SEC; },
+      [&] {
+        EXPECT_STREQ(webkit_web_view_get_title(manualView()), "目次") << "the manual stays";
+        pressCloseBox(shownWindow(kManual));
+      });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+}
+
+INSTANTIATE_TEST_SUITE_P(, PagesReachingOutside,
+                         ::testing::Values("utf8", std::string("\x83\x78\x83\x8B")),
+                         [](const ::testing::TestParamInfo<std::string>& folder) {
+                           return folder.index == 0 ? "Utf8Folder" : "ShiftJisFolder";
+                         });
 
 // Whether bubblewrap can make WebKit's sandbox on this system.
 bool sandboxPossible() {
