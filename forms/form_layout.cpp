@@ -1,6 +1,8 @@
 #include "form_layout.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace velunara {
@@ -28,6 +30,11 @@ constexpr FormLayout kManualForm  {"frmManual", "マニュアル", 11430, 8100, 
 // clang-format on
 
 }  // namespace
+
+int usableDpi(double resolution) {
+  if (!(resolution > 0)) return kStandardDpi;  // NaN included
+  return static_cast<int>(std::lround(std::clamp<double>(resolution, kLeastDpi, kMostDpi)));
+}
 
 int twipsToPixels(int twips, int dpi) {
   const long long scaled = static_cast<long long>(twips) * dpi;

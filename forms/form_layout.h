@@ -29,6 +29,17 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// The resolutions the windows are laid out at: from half the standard to
+// five times it, the most Windows scales to. A desktop's setting beyond
+// them (a typo, an infinite scale) would give windows a few pixels wide or
+// wider than any screen.
+inline constexpr int kLeastDpi = kStandardDpi / 2;
+inline constexpr int kMostDpi = kStandardDpi * 5;
+
+// `resolution` in whole dots per inch within those bounds; the standard 96
+// where none is set (0 or less, or no number at all).
+int usableDpi(double resolution);
+
 // Rounds to the nearest pixel, halves away from zero: 6195 twips are 413
 // pixels at 96 dpi and 620 at 144 dpi.
 int twipsToPixels(int twips, int dpi);

@@ -15,10 +15,7 @@ constexpr const char* kControlId = "velunara-control-id";
 // none is set. Twips turn into GTK's logical pixels at it, so the captions
 // keep their size within the buttons; GTK's own scale factor (GDK_SCALE)
 // takes care of high-density screens on top.
-int textDpi(GdkScreen* screen) {
-  const double resolution = gdk_screen_get_resolution(screen);
-  return resolution > 0 ? static_cast<int>(std::lround(resolution)) : kStandardDpi;
-}
+int textDpi(GdkScreen* screen) { return usableDpi(gdk_screen_get_resolution(screen)); }
 
 // The theme's least button height is larger than the layout's 33 pixels;
 // the layout's size wins, and the caption still fits.
@@ -38,7 +35,7 @@ FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, BrowserConte
       pictures_(pictures),
       browsers_(browsers),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
-      client_(gtk_fixed_new()) {
+      client_(gtk_layout_new(nullptr, nullptr)) {
   const FormLayout& layout = form.layout();
   GtkWindow* const window = GTK_WINDOW(window_);
   gtk_widget_set_name(window_, std::string(layout.name).c_str());
@@ -52,7 +49,7 @@ FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, BrowserConte
   for (const ControlLayout& control : layout.controls) {
     GtkWidget* const widget = createControl(control);
     gtk_widget_set_name(widget, std::string(control.name).c_str());
-    gtk_fixed_put(GTK_FIXED(client_), widget, 0, 0);
+    gtk_layout_put(GTK_LAYOUT(client_), widget, 0, 0);
   }
   setFocusChain(GTK_CONTAINER(client_));
   GdkScreen* const screen = gtk_widget_get_screen(window_);
@@ -70,7 +67,7 @@ void FormWindow::layOut(int dpi) {
   for (const Control& control : controls_) {
     const PixelRect place = toPixels(control.layout->rect, dpi);
     gtk_widget_set_size_request(control.widget, place.width, place.height);
-    gtk_fixed_move(GTK_FIXED(client_), control.widget, place.x, place.y);
+    gtk_layout_move(GTK_LAYOUT(client_), control.widget, place.x, place.y);
   }
 }
 
@@ -190,7 +187,16 @@ void FormWindow::onDestroy(GtkWidget* /*window*/, gpointer self) {
   if (form->closing_ != nullptr) g_main_loop_quit(form->closing_);
 }
 
+void boundTextResolution(GdkScreen* screen) {
+  const double resolution = gdk_screen_get_resolution(screen);
+  const int usable = usableDpi(resolution);
+  if (resolution > 0 && usable != std::lround(resolution)) {
+    gdk_screen_set_resolution(screen, usable);
+  }
+}
+
 void FormWindow::onResolutionChanged(GdkScreen* screen, GParamSpec* /*property*/, gpointer self) {
+  boundTextResolution(screen);  // comes back here if it changes it
   auto* const form = static_cast<FormWindow*>(self);
   if (form->isOpen() && textDpi(screen) != form->dpi_) form->layOut(textDpi(screen));
 }

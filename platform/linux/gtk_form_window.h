@@ -1,7 +1,9 @@
 #pragma once
 // One form's window on GTK 3: a fixed-size toplevel whose client area is a
-// GtkFixed holding the controls at the places the form's layout gives, at
-// the screen's text resolution.
+// GtkLayout holding the controls at the places the form's layout gives, at
+// the screen's text resolution. A GtkLayout, not a GtkFixed: its size is
+// its own, where a GtkFixed grows to its controls' natural sizes, and a web
+// view's natural height is its page's.
 
 #include <gtk/gtk.h>
 
@@ -20,6 +22,12 @@ struct BuiltInPictures {
   GObjectPtr<GdkPixbuf> title;  // drawn by every picture control
   GObjectPtr<GdkPixbuf> icon;   // the window icon of forms that have one
 };
+
+// Sets the screen's text resolution to the nearest one the windows are laid
+// out at (usableDpi) when it lies beyond them: GTK draws its own text at it
+// too, and at an absurd one (a typo, an infinite scale) font sizes overflow.
+// Before the first window, and again whenever the desktop changes it.
+void boundTextResolution(GdkScreen* screen);
 
 class FormWindow final : public FormControls {
  public:

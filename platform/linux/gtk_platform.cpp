@@ -41,7 +41,9 @@ GtkPlatform::GtkPlatform() : GtkPlatform(VELUNARA_WEBKIT_LIBRARY) {}
 
 GtkPlatform::GtkPlatform(std::string webKitLibrary)
     : pictures_{builtInPicture(kTitlePicture), builtInPicture(kIcon)},
-      browsers_(std::move(webKitLibrary), [this] { return executableFolder(); }) {}
+      browsers_(std::move(webKitLibrary), [this] { return executableFolder(); }) {
+  if (GdkScreen* const screen = gdk_screen_get_default()) boundTextResolution(screen);
+}
 
 void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
                               const std::string& title) {

@@ -30,6 +30,9 @@ namespace velunara {
 
 namespace {
 
+constexpr std::string_view kFolderNotAProgram =
+    "フォルダーです。ゲームのプログラムではありません。";
+
 std::string_view lastComponent(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -121,6 +124,10 @@ std::optional<std::string> SystemServices::readFirstItem(const std::string& path
 }
 
 ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*show*/) {
+  // The system would say only that access was denied.
+  if (struct stat info{}; ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    return {std::nullopt, std::string(kFolderNotAProgram)};
+  }
   // Linux has no show state. A Windows program goes to Wine; the launcher's
   // windows go while it is watched, and come back should it fail.
   if (!isWindowsProgram(path)) return startProgram({path}, false);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "recording_platform.h"
 
 namespace velunara {
@@ -57,6 +59,25 @@ TEST(FormLayout, ScalesToOtherDpisToTheNearestPixel) {
                         Case{1815, 192, 242}, Case{0, 144, 0}, Case{7, 96, 0}, Case{8, 96, 1}}) {
     EXPECT_EQ(twipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi;
   }
+}
+
+// What a desktop says its text resolution is, as the windows are laid out
+// at it: whole dots per inch, within sane bounds.
+TEST(FormLayout, TakesAUsableResolutionFromWhateverTheDesktopSays) {
+  const std::pair<double, int> cases[] = {
+      {96, 96},
+      {143.6, 144},
+      {120.5, 121},
+      {10, kLeastDpi},
+      {480, 480},
+      {1e7, kMostDpi},
+      {std::numeric_limits<double>::infinity(), kMostDpi},
+      {0, kStandardDpi},
+      {-1, kStandardDpi},  // GDK's "not set"
+      {std::numeric_limits<double>::quiet_NaN(), kStandardDpi},
+  };
+  for (const auto& [resolution, dpi] : cases) EXPECT_EQ(usableDpi(resolution), dpi) << resolution;
+  EXPECT_EQ(twipsToPixels(launcherLayout().clientWidth, kMostDpi), 2065);
 }
 
 TEST(FormLayout, NamesCaptionsAndTabOrderAreThoseOfTheWindows) {

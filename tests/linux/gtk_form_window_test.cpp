@@ -150,6 +150,9 @@ class TextResolution {
 // their captions are, and they follow the desktop when it changes.
 TEST_F(GtkFormsTest, WindowsFollowTheDesktopsTextResolution) {
   install.write("nowVersion.txt", "1.05");
+  install.write("Manual/index.html",
+                "<!doctype html><meta charset=utf-8><title>長いページ</title>"
+                "<div style='height: 3000px'>長いページ</div>");
   const TextResolution resolution(144);
   // Laid out again, captions and all.
   const auto launcherAt = [](int dpi) {
@@ -160,6 +163,15 @@ TEST_F(GtkFormsTest, WindowsFollowTheDesktopsTextResolution) {
              std::ranges::all_of(layout.controls, [&](const ControlLayout& control) {
                return placeOf(findWidget(window, control.name)) == toPixels(control.rect, dpi);
              });
+    };
+  };
+  const auto manualAt = [](int dpi) {
+    return [dpi] {
+      GtkWindow* const window = shownWindow(kManual);
+      const FormLayout& layout = manualLayout();
+      return window != nullptr && clientWidth(window) == twipsToPixels(layout.clientWidth, dpi) &&
+             clientHeight(window) == twipsToPixels(layout.clientHeight, dpi) &&
+             placeOf(findWidget(window, "webManual")) == toPixels(layout.controls[0].rect, dpi);
     };
   };
   UserScript script;
@@ -193,8 +205,15 @@ TEST_F(GtkFormsTest, WindowsFollowTheDesktopsTextResolution) {
     expectMatchesLayout(manual, manualLayout(), 144);
     EXPECT_EQ(clientWidth(manual), 1143);
     EXPECT_EQ(clientHeight(manual), 810);
-    pressCloseBox(manual);
+    TextResolution::set(96);
   });
+  // A long page's height must not stretch the manual as it grows again.
+  script.then(
+      "the open manual follows the desktop to 96 dpi",
+      [&] { return manualAt(96)() && showsPage(install, "index.html")(); },
+      [] { TextResolution::set(144); });
+  script.then("and back to 144 dpi, exactly", manualAt(144),
+              [] { pressCloseBox(shownWindow(kManual)); });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());

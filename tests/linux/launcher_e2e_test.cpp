@@ -108,6 +108,34 @@ TEST_F(LauncherEndToEnd, FollowsTheTextResolutionAndTheScreensScale) {
   }
 }
 
+// An absurd text resolution (a typo, an infinite scale) is taken as the
+// nearest the windows are laid out at, by GTK's own text too: no overflowing
+// font size, no critical warning (fatal here), no window of 32,767 pixels.
+TEST_F(LauncherEndToEnd, AbsurdTextResolutionIsTakenAsTheNearestSaneOne) {
+  struct Case {
+    std::string scale;
+    int dpi;
+    std::string size;  // the client area's, where the captions fit it
+  };
+  const Case cases[] = {{"1e7", kMostDpi, "2065x2035"},
+                        {"inf", kMostDpi, "2065x2035"},
+                        // The theme's padding around the captions does not shrink.
+                        {"1e-9", kLeastDpi, ""}};
+  install.write("nowVersion.txt", "1.05");
+  for (const Case& c : cases) {
+    const fs::path record = elsewhere.path() / ("scale " + c.scale + ".txt");
+    LauncherProcess launcher(install.path(), elsewhere.path(), record,
+                             {"GDK_DPI_SCALE=" + c.scale, "G_DEBUG=fatal-criticals"});
+    const Shown window = launcher.waitShown("Velunara");
+    EXPECT_EQ(std::stoi(window.at("dpi")), c.dpi) << c.scale;
+    if (!c.size.empty()) {
+      EXPECT_EQ(window.at("width") + "x" + window.at("height"), c.size) << c.scale;
+    }
+    test_support::pressCloseBox(std::stoul(window.at("xid")));
+    EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << c.scale;
+  }
+}
+
 TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameAndTheLauncherEnds) {
   install.write("nowVersion.txt", "1.05");
   fs::create_directories(install.path() / "Game_VN1");

@@ -489,8 +489,9 @@ TEST_F(StartProcess, ProgramAtTheDriveRootSeesTheRootAsItsFolder) {
 }
 
 // Nothing that can run is at the game's place: startProcess fails with the
-// system's own reason, the launcher's error box names the path and that
-// reason, and the launcher stays.
+// system's own reason (on Linux, for a folder, that it is one: the system
+// would say only that access was denied), the launcher's error box names
+// the path and that reason, and the launcher stays.
 TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
   namespace fs = std::filesystem;
   const auto executable = [](const fs::path& file) {
@@ -499,22 +500,25 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
   struct Case {
     std::string_view name;
     std::function<void(const fs::path& game)> place;
-    int linuxError;                            // errno
+    std::string linuxReason;
     std::vector<unsigned long> windowsErrors;  // GetLastError, any of them; none: Linux's alone
   };
   const Case cases[] = {
-      {"missing", [](const fs::path&) {}, ENOENT, {2 /* ERROR_FILE_NOT_FOUND */}},
+      {"missing",
+       [](const fs::path&) {},
+       test_support::systemErrorText(ENOENT),
+       {2 /* ERROR_FILE_NOT_FOUND */}},
       // Windows says access denied; Wine, that the handle is invalid.
       {"a folder",
        [](const fs::path& game) { fs::create_directories(game); },
-       EACCES,
+       "フォルダーです。ゲームのプログラムではありません。",
        {5 /* ERROR_ACCESS_DENIED */, 6 /* ERROR_INVALID_HANDLE */}},
       {"not executable",
        [](const fs::path& game) {
          std::ofstream(game, std::ios::binary) << "#!/bin/sh\nexit 0\n";
          fs::permissions(game, fs::perms::owner_read | fs::perms::owner_write);
        },
-       EACCES,
+       test_support::systemErrorText(EACCES),
        {}},
       // Executable on Linux, so that they fail as no program rather than for their permissions.
       {"text without #!",
@@ -522,14 +526,14 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
          std::ofstream(game, std::ios::binary) << "this is text, not a program\r\n";
          executable(game);
        },
-       ENOEXEC,
+       test_support::systemErrorText(ENOEXEC),
        {193 /* ERROR_BAD_EXE_FORMAT */}},
       {"garbage",
        [&](const fs::path& game) {
          std::ofstream(game, std::ios::binary) << garbage(std::size_t{64} * 1024);
          executable(game);
        },
-       ENOEXEC,
+       test_support::systemErrorText(ENOEXEC),
        {193 /* ERROR_BAD_EXE_FORMAT */}},
   };
   for (const Case& c : cases) {
@@ -548,7 +552,7 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
         reasons.push_back(test_support::systemErrorText(error));
       }
     } else {
-      reasons.push_back(test_support::systemErrorText(static_cast<unsigned long>(c.linuxError)));
+      reasons.push_back(c.linuxReason);
     }
 
     const ProcessStart started = services.startProcess(game, ShowState::MinimizedActive);
