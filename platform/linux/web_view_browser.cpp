@@ -5,10 +5,12 @@
 #include <gio/gunixinputstream.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -121,6 +123,28 @@ bool sandboxTakes(const std::string& folder) {
          g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR);
 }
 
+// WebKit registers each web process it puts in its sandbox with the
+// desktop's portals, as flatpak does its sandboxes: a folder
+// "webkit-<the launcher's pid>-<n>" in <runtime folder>/.flatpak, which it
+// leaves behind. In a session's runtime folder (XDG_RUNTIME_DIR) they go at
+// logout; without one GLib names the cache folder instead, where they would
+// pile up run after run. So the launcher takes its own away as it ends
+// (killed, it cannot). Called as the sandbox is turned on.
+void removeSandboxRegistrationsAtExit() {
+  static const bool registered =
+      std::atexit([] {
+        const std::string mine = "webkit-" + std::to_string(::getpid()) + "-";
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(g_get_user_runtime_dir()) / ".flatpak", error)) {
+          if (entry.path().filename().string().starts_with(mine)) {
+            std::filesystem::remove_all(entry.path(), error);
+          }
+        }
+      }) == 0;
+  (void)registered;
+}
+
 // Nothing the manual shows is ever saved: the context menu offers no way
 // to, and a page cannot start one.
 void onDownloadStarted(WebKitWebContext* /*context*/, WebKitDownload* download, gpointer webKit) {
@@ -182,6 +206,7 @@ WebKitWebContext* BrowserContext::get() {
   const WebKitLibrary& webKit = *loaded_->functions;
   context_ = GObjectPtr<WebKitWebContext>::adopt(webKit.webContextNewEphemeral());
   if (sandboxTrialSucceeded(std::exchange(sandboxTrial_, 0))) {
+    removeSandboxRegistrationsAtExit();
     webKit.webContextSetSandboxEnabled(context_.get(), TRUE);
     // Pages are read by WebKit's network process, outside the sandbox; the
     // web process may read the install folder too (media, say), nothing else.

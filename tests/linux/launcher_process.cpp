@@ -63,7 +63,11 @@ LauncherProcess::LauncherProcess(const fs::path& install, const fs::path& cwd,
   }
   for (const std::string& entry : environment) {
     const std::size_t equals = entry.find('=');
-    variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+    if (equals == std::string::npos) {
+      variables.erase(entry);
+    } else {
+      variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+    }
   }
   for (const auto& [name, value] : variables) {
     // Built up in steps: GCC 12 warns falsely about chains of string additions.

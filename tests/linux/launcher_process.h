@@ -29,7 +29,8 @@ class LauncherProcess {
   // Starts the launcher that lies in `install` (see installLauncher) from
   // the working folder `cwd`; the probe appends to `probeRecord`.
   // `environment`: "NAME=value" entries, each replacing what the launcher
-  // would otherwise inherit (DISPLAY, PATH, HOME, LANG, XDG_RUNTIME_DIR).
+  // would otherwise inherit (DISPLAY, PATH, HOME, LANG, XDG_RUNTIME_DIR),
+  // and "NAME" entries, each taking that variable away.
   // `beforeStart` runs in the child between fork and exec; the child ends
   // with status 127 when it returns false. `startThrough`: a program (and
   // its arguments) to start the launcher through, the launcher's path last.

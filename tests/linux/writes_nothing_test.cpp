@@ -57,8 +57,9 @@ constexpr const char* kMediaPluginRegistry = "gstreamer-1.0";
 // WebKit's sandbox registers each web process it starts with the desktop's
 // portals, as flatpak registers its sandboxes: a small file naming the
 // process, in this folder of XDG_RUNTIME_DIR, the session's own memory-backed
-// folder that goes at logout. Portals look there to tell who calls them; the
-// entries are the sandbox's, not the launcher's data.
+// folder that goes at logout (of XDG_CACHE_HOME where there is none). Portals
+// look there to tell who calls them; the entries are the sandbox's, and go
+// with the launcher: only the folder may stay, empty.
 constexpr const char* kSandboxRegister = ".flatpak";
 
 // Whether a process still runs with `variable` in its environment: the
@@ -85,29 +86,37 @@ class WritesNothing : public ::testing::Test {
   }
 
   // Runs the launcher through `session` with every folder it could write to
-  // fresh, and expects each folder as it was.
-  void expectWritesNothing(bool opensManual, const std::function<void(LauncherProcess&)>& session) {
+  // fresh, and expects each folder as it was. Without `runtimeFolder`, no
+  // XDG_RUNTIME_DIR is set, as on desktops without a session manager.
+  void expectWritesNothing(bool opensManual, const std::function<void(LauncherProcess&)>& session,
+                           bool runtimeFolder = true) {
     struct Folder {
       std::string name;
       const TempFolder& folder;
       bool variable;                // named by the environment variable `name`
       std::vector<fs::path> letBe;  // written by others, see above
     };
-    const Folder folders[] = {
-        {"install folder", install, false, {}},
-        {"working folder", cwd, false, {}},
-        {"HOME", home, true, {}},
-        {"XDG_CONFIG_HOME", config, true, {}},
-        {"XDG_CACHE_HOME", cache, true, {kDriverShaderCache, kMediaPluginRegistry}},
-        {"XDG_DATA_HOME", data, true, {}},
-        {"XDG_STATE_HOME", state, true, {}},
-        {"XDG_RUNTIME_DIR", runtime, true, {kSandboxRegister}},
-        {"TMPDIR", tmp, true, {}}};
+    const Folder folders[] = {{"install folder", install, false, {}},
+                              {"working folder", cwd, false, {}},
+                              {"HOME", home, true, {}},
+                              {"XDG_CONFIG_HOME", config, true, {}},
+                              {"XDG_CACHE_HOME",
+                               cache,
+                               true,
+                               {kDriverShaderCache, kMediaPluginRegistry, kSandboxRegister}},
+                              {"XDG_DATA_HOME", data, true, {}},
+                              {"XDG_STATE_HOME", state, true, {}},
+                              {"XDG_RUNTIME_DIR", runtime, true, {kSandboxRegister}},
+                              {"TMPDIR", tmp, true, {}}};
+    fs::remove(records.path() / "probe.txt");  // a run before this one's windows
     std::vector<FolderSnapshot> before;
     std::vector<std::string> environment = sessionEnvironment(opensManual);
     for (const Folder& folder : folders) {
       before.emplace_back(folder.name, folder.folder.path());
-      if (folder.variable) environment.push_back(folder.name + "=" + folder.folder.path().string());
+      if (!folder.variable) continue;
+      environment.push_back(!runtimeFolder && folder.name == "XDG_RUNTIME_DIR"
+                                ? folder.name
+                                : folder.name + "=" + folder.folder.path().string());
     }
     {
       LauncherProcess launcher(install.path(), cwd.path(), records.path() / "probe.txt",
@@ -121,6 +130,12 @@ class WritesNothing : public ::testing::Test {
     std::vector<std::string> written;
     for (std::size_t at = 0; at < before.size(); ++at) {
       std::ranges::copy(before[at].changes(folders[at].letBe), std::back_inserter(written));
+      // Nothing piles up in the sandbox's register, run after run.
+      std::error_code error;
+      for (const auto& left :
+           fs::directory_iterator(folders[at].folder.path() / kSandboxRegister, error)) {
+        written.push_back(folders[at].name + ": left " + left.path().filename().string());
+      }
     }
     EXPECT_EQ(written, std::vector<std::string>{});
   }
@@ -160,6 +175,22 @@ TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
     launcher.openAndCloseManual(window, install.path());
     click(window, ControlId::Quit);
   });
+}
+
+// Without a session's runtime folder (no XDG_RUNTIME_DIR, as on desktops
+// without a session manager), what WebKit's sandbox would keep there for
+// each web process must not pile up in the cache folder, run after run.
+TEST_F(WritesNothing, ThroughTheManualWithoutARuntimeFolder) {
+  for (int run = 0; run < 2; ++run) {
+    expectWritesNothing(
+        true,
+        [&](LauncherProcess& launcher) {
+          const Shown window = launcher.waitShown("Velunara");
+          launcher.openAndCloseManual(window, install.path());
+          click(window, ControlId::Quit);
+        },
+        false);
+  }
 }
 
 // Links in the manual to files the engine cannot show are not downloaded:
