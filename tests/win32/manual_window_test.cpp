@@ -464,7 +464,7 @@ TEST(ManualStartPage, GoesToTheControlAsTheSystemsFileUrlThatTheRuleLetsThrough)
     const std::string startPage = installFolderPath(folder, kManualStartPage);
     if (c.longForm) {
       ASSERT_GT(startPage.size(), static_cast<std::size_t>(MAX_PATH)) << c.what;
-      folder = "\\\\?\\" + folder;
+      folder.insert(0, "\\\\?\\");
     }
     Win32TestPlatform platform;
     platform.folder = folder;
