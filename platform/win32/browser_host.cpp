@@ -26,8 +26,9 @@ constexpr DWORD kUserInitiated = 0x2;
 constexpr DWORD kUserRequested = 0x80;
 
 // How long the player's input counts for the navigation it starts. The
-// engine starts a link's navigation while it handles the click or the key
-// itself; the margin is for a press it acts on only when the key is let go.
+// engine starts a link's navigation while it handles the click or the key,
+// or soon after; a page's timer or refresh has a second at most to come
+// first, and only once per click.
 constexpr DWORD kInputCountsFor = 1000;  // milliseconds
 
 // The argument `index` of an event, counted from the first: the control
