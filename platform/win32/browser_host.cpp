@@ -2,9 +2,11 @@
 
 // clang-format off
 #include <exdispid.h>
+#include <mshtml.h>
 #include <mshtmhst.h>
 // clang-format on
 
+#include "win32/file_url.h"
 #include "win32/scoped_win.h"
 #include "win32/system_error_text.h"
 #include "win32/wide.h"
@@ -22,6 +24,12 @@ constexpr GUID kDocHostCommands = {
 // click or key asked for.
 constexpr DWORD kUserInitiated = 0x2;
 constexpr DWORD kUserRequested = 0x80;
+
+// How long the player's input counts for the navigation it starts. The
+// engine starts a link's navigation while it handles the click or the key,
+// or soon after; a page's timer or refresh has a second at most to come
+// first, and only once per click.
+constexpr DWORD kInputCountsFor = 1000;  // milliseconds
 
 // The argument `index` of an event, counted from the first: the control
 // passes them last first.
@@ -57,12 +65,18 @@ LONG numberOf(const VARIANT* value) {
   return value != nullptr && (value->vt == VT_I4 || value->vt == VT_UI4) ? value->lVal : 0;
 }
 
+bool isDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
 // Keys that would open a window of the engine's own: a new browser window
-// (Ctrl+N) or a box to type any address in (Ctrl+O, Ctrl+L).
+// (Ctrl+N) or a box to type any address in (Ctrl+O, Ctrl+L). With Alt,
+// Ctrl is half of AltGr, which types letters (ń, ó, ł on a Polish keyboard).
 bool opensAWindow(const MSG& message) {
-  if (message.message != WM_KEYDOWN || (::GetKeyState(VK_CONTROL) & 0x8000) == 0) return false;
+  if (message.message != WM_KEYDOWN || !isDown(VK_CONTROL) || isDown(VK_MENU)) return false;
   return message.wParam == 'N' || message.wParam == 'O' || message.wParam == 'L';
 }
+
+// The keys that follow a link or press a button in a page.
+bool followsALink(WPARAM key) { return key == VK_RETURN || key == VK_SPACE; }
 
 }  // namespace
 
@@ -259,15 +273,16 @@ class BrowserHost::Site final : public IOleClientSite,
   }
 
   // IOleCommandTarget: the engine asks whether to show a script error; the
-  // answer "go on running scripts", with no box.
+  // answer "go on running scripts", with no box. No group is the standard
+  // one, none of whose commands the host carries out.
   HRESULT STDMETHODCALLTYPE QueryStatus(const GUID* group, ULONG, OLECMD*, OLECMDTEXT*) override {
-    return group != nullptr && *group == kDocHostCommands ? OLECMDERR_E_NOTSUPPORTED
+    return group == nullptr || *group == kDocHostCommands ? OLECMDERR_E_NOTSUPPORTED
                                                           : OLECMDERR_E_UNKNOWNGROUP;
   }
   HRESULT STDMETHODCALLTYPE Exec(const GUID* group, DWORD command, DWORD, VARIANT*,
                                  VARIANT* answer) override {
-    if (group == nullptr || *group != kDocHostCommands) return OLECMDERR_E_UNKNOWNGROUP;
-    if (command != OLECMDID_SHOWSCRIPTERROR) return OLECMDERR_E_NOTSUPPORTED;
+    if (group != nullptr && *group != kDocHostCommands) return OLECMDERR_E_UNKNOWNGROUP;
+    if (group == nullptr || command != OLECMDID_SHOWSCRIPTERROR) return OLECMDERR_E_NOTSUPPORTED;
     if (answer != nullptr) {
       answer->vt = VT_BOOL;
       answer->boolVal = VARIANT_TRUE;
@@ -319,18 +334,21 @@ class BrowserHost::Events final : public IDispatch {
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID event, REFIID, LCID, WORD, DISPPARAMS* arguments,
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID event, REFIID iid, LCID, WORD, DISPPARAMS* arguments,
                                    VARIANT*, EXCEPINFO*, UINT*) override {
+    if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
     if (host_ == nullptr || arguments == nullptr) return S_OK;
+    // NewWindow2 is left alone: NewWindow3 comes for the same window, after
+    // it or before, and decides.
     switch (event) {
       case DISPID_BEFORENAVIGATE2:
         host_->onBeforeNavigate(*arguments);
         break;
-      case DISPID_NEWWINDOW2:
-        host_->onNewWindow(*arguments, false);
-        break;
       case DISPID_NEWWINDOW3:
-        host_->onNewWindow(*arguments, true);
+        host_->onNewWindow(*arguments);
+        break;
+      case DISPID_WINDOWCLOSING:
+        host_->onWindowClosing(*arguments);
         break;
       case DISPID_FILEDOWNLOAD:
         host_->onFileDownload(*arguments);
@@ -380,11 +398,7 @@ BrowserHost::BrowserHost(HWND window, const RECT& place, const CLSID& control,
     RECT activeRect = place;
     result =
         object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, window, &activeRect);
-    if (FAILED(result)) {
-      object_->Close(OLECLOSE_NOSAVE);
-      object_->SetClientSite(nullptr);
-      object_.reset();
-    }
+    if (FAILED(result)) closeControl();
   }
   if (FAILED(result)) {
     unavailable_ = kNoControl;
@@ -393,23 +407,41 @@ BrowserHost::BrowserHost(HWND window, const RECT& place, const CLSID& control,
   }
   inPlace_ = object_.as<IOleInPlaceObject>(IID_IOleInPlaceObject);
   browser_ = object_.as<IWebBrowser2>(IID_IWebBrowser2);
+  // Without its events the control would go anywhere, open windows of its
+  // own and offer downloads: no control rather than that one.
+  result = connectEvents();
+  if (FAILED(result)) {
+    closeControl();
+    unavailable_ = "ブラウザー コントロールのイベントを受け取れません。\r\n";
+    unavailable_ += systemErrorText(static_cast<DWORD>(result));
+    return;
+  }
   // Files dropped on the manual are not opened (a folder would show as an
   // Explorer view, a program offer to run).
   if (browser_) browser_->put_RegisterAsDropTarget(VARIANT_FALSE);
-  if (const auto points = object_.as<IConnectionPointContainer>(IID_IConnectionPointContainer);
-      points &&
-      SUCCEEDED(points->FindConnectionPoint(
-          DIID_DWebBrowserEvents2, reinterpret_cast<IConnectionPoint**>(connection_.out()))) &&
-      FAILED(connection_->Advise(events_.get(), &connectionCookie_))) {
-    connection_.reset();
-  }
   this->place(place);
 }
 
 BrowserHost::~BrowserHost() {
+  events_->forgetHost();
+  closeControl();
+  site_->forgetHost();
+}
+
+HRESULT BrowserHost::connectEvents() {
+  const auto points = object_.as<IConnectionPointContainer>(IID_IConnectionPointContainer);
+  if (!points) return E_NOINTERFACE;
+  HRESULT result = points->FindConnectionPoint(
+      DIID_DWebBrowserEvents2, reinterpret_cast<IConnectionPoint**>(connection_.out()));
+  if (SUCCEEDED(result) && !connection_) result = E_POINTER;
+  if (SUCCEEDED(result)) result = connection_->Advise(events_.get(), &connectionCookie_);
+  if (FAILED(result)) connection_.reset();
+  return result;
+}
+
+void BrowserHost::closeControl() {
   if (connection_) connection_->Unadvise(connectionCookie_);
   connection_.reset();
-  events_->forgetHost();
   browser_.reset();
   if (inPlace_) inPlace_->InPlaceDeactivate();
   inPlace_.reset();
@@ -418,10 +450,11 @@ BrowserHost::~BrowserHost() {
     object_->SetClientSite(nullptr);
     object_.reset();
   }
-  site_->forgetHost();
 }
 
-void BrowserHost::navigate(const std::string& location) { show(widen(location)); }
+// The engine takes a URL; a plain path with a '#' or a '%' in a folder's
+// name would not name the file.
+void BrowserHost::navigate(const std::string& location) { show(fileUrl(widen(location))); }
 
 void BrowserHost::show(const std::wstring& location) {
   if (!browser_) return;
@@ -460,6 +493,33 @@ void BrowserHost::focus() {
   object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_.get(), 0, window_, &rect);
 }
 
+void BrowserHost::notePlayerInput(const MSG& message) {
+  HWND const control = controlWindow();
+  if (control == nullptr || (message.hwnd != control && !::IsChild(control, message.hwnd))) return;
+  switch (message.message) {
+    // The right button opens the context menu and follows no link.
+    case WM_LBUTTONUP:
+    case WM_MBUTTONUP:
+      playerInput_ = {message.time, true};
+      break;
+    case WM_KEYDOWN:
+      if (followsALink(message.wParam)) playerInput_ = {message.time, true};
+      break;
+    case WM_KEYUP:
+      // The same press, let go: it still counts if nothing has used it.
+      if (followsALink(message.wParam) && playerInput_.unused) playerInput_.at = message.time;
+      break;
+    default:
+      break;
+  }
+}
+
+bool BrowserHost::takePlayerInput() {
+  const bool counts = playerInput_.unused && ::GetTickCount() - playerInput_.at <= kInputCountsFor;
+  playerInput_.unused = false;
+  return counts;
+}
+
 bool BrowserHost::translateAccelerator(MSG& message) {
   if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
   if (opensAWindow(message)) return true;
@@ -484,29 +544,37 @@ bool BrowserHost::isTopFrame(IDispatch* frame) const {
 }
 
 // BeforeNavigate2(frame, URL, flags, target frame, post data, headers,
-// Cancel): every place the control or a frame in its page would go. Only
-// the control's own navigations count as the player's: a frame's are the
-// page's doing.
+// Cancel): every place the control or a frame in its page would go. The
+// event tells nothing of who asked (its flags are not that): the player
+// did, in whatever frame, when the player's own input came just before.
 void BrowserHost::onBeforeNavigate(const DISPPARAMS& arguments) {
   VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 6));
   if (cancel == nullptr) return;
-  const bool topFrame = isTopFrame(dispatchOf(argument(arguments, 0)));
-  if (!beforeNavigate_({narrow(textOf(argument(arguments, 1))), false, topFrame})) {
+  const bool byPlayer = takePlayerInput();
+  if (!beforeNavigate_({narrow(textOf(argument(arguments, 1))), false, byPlayer})) {
     *cancel = VARIANT_TRUE;
   }
 }
 
-// NewWindow3(new browser, Cancel, flags, opener's URL, URL), and the older
-// NewWindow2(new browser, Cancel) with no URL: never a window of the
-// engine's own, which would stand outside the modal manual. A page the
-// form allows shows in this control instead.
-void BrowserHost::onNewWindow(const DISPPARAMS& arguments, bool withAddress) {
+// NewWindow3(new browser, Cancel, flags, opener's URL, URL): never a window
+// of the engine's own, which would stand outside the modal manual. A page
+// the form allows shows in this control instead. The player asked when
+// the engine says so and the player's own input came just before.
+void BrowserHost::onNewWindow(const DISPPARAMS& arguments) {
   if (VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 1))) *cancel = VARIANT_TRUE;
-  if (!withAddress) return;
   const std::wstring location = textOf(argument(arguments, 4));
   const auto flags = static_cast<DWORD>(numberOf(argument(arguments, 2)));
-  const bool byPlayer = (flags & (kUserInitiated | kUserRequested)) != 0;
+  const bool byPlayer = takePlayerInput() && (flags & (kUserInitiated | kUserRequested)) != 0;
   if (!location.empty() && beforeNavigate_({narrow(location), true, byPlayer})) show(location);
+}
+
+// WindowClosing(is a window a script opened, Cancel): the page's own
+// window.close(). The engine would ask in a box of its own, then destroy
+// its window and leave the manual empty: the manual window closes instead,
+// as its close box closes it, once the event has returned.
+void BrowserHost::onWindowClosing(const DISPPARAMS& arguments) {
+  if (VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 1))) *cancel = VARIANT_TRUE;
+  ::PostMessageW(window_, WM_CLOSE, 0, 0);
 }
 
 // FileDownload(the engine shows it itself, Cancel): what it cannot show
@@ -522,7 +590,26 @@ void BrowserHost::onFileDownload(const DISPPARAMS& arguments) {
 
 // DocumentComplete(frame, URL): the page has loaded.
 void BrowserHost::onDocumentComplete(const DISPPARAMS& arguments) {
-  if (isTopFrame(dispatchOf(argument(arguments, 0)))) applyZoom();
+  if (!isTopFrame(dispatchOf(argument(arguments, 0)))) return;
+  applyZoom();
+  // Not while the player is in another window: that would take its focus.
+  if (::GetActiveWindow() == window_) focusPage();
+}
+
+// The engine makes the page's window, inside its own, only once a page has
+// loaded, and does not give it the focus the control had: the keys
+// (arrows, Page Down, Space, Tab) would do nothing until the player
+// clicked. The innermost window is the page's; the document, where there
+// is one, also takes the focus the way a page's script would give it.
+void BrowserHost::focusPage() {
+  HWND page = controlWindow();
+  while (HWND const inner = page != nullptr ? ::GetWindow(page, GW_CHILD) : nullptr) page = inner;
+  if (page != nullptr) ::SetFocus(page);
+  ComPtr<IDispatch> document;
+  if (browser_ &&
+      SUCCEEDED(browser_->get_Document(reinterpret_cast<IDispatch**>(document.out())))) {
+    if (const auto html = document.as<IHTMLDocument4>(__uuidof(IHTMLDocument4))) html->focus();
+  }
 }
 
 // CommandStateChange(command, enable): whether Back and Forward can go anywhere.

@@ -3,10 +3,13 @@
 // window by a small OLE container of our own (client site, in-place site
 // and frame), made to behave as a help viewer. Every place it would go,
 // and every window a page asks for, is put to its form first
-// (Form::beforeNavigate); it downloads nothing, opens no window of its own
+// (Form::beforeNavigate), as the player's only when the player's own click
+// or key came just before; it downloads nothing, opens no window of its own
 // and no address box, shows no script-error box, takes no dropped files,
-// offers a small context menu of its own, and zooms its pages to the
-// window's DPI.
+// offers a small context menu of its own, zooms its pages to the window's
+// DPI and gives a loaded page the focus. A page's own window.close()
+// closes the form's window. A control whose events cannot be connected is
+// no control.
 
 #include <windows.h>
 // clang-format off
@@ -33,7 +36,8 @@ class BrowserHost final : public Browser {
   // Deactivates and closes the control; `window` must still exist.
   ~BrowserHost() override;
 
-  // Navigate with the location alone; the optional arguments are not given.
+  // Navigate with the location, a plain path, as the file: URL the system
+  // makes of it; the optional arguments are not given.
   void navigate(const std::string& location) override;
   [[nodiscard]] std::string whyUnavailable() const override { return unavailable_; }
 
@@ -42,6 +46,12 @@ class BrowserHost final : public Browser {
   void setDpi(UINT dpi);
   // Gives the control the keyboard focus.
   void focus();
+  // Notes the player's own input to the page, which lets the next
+  // navigation hand a web address to the player's browser: a click (the
+  // left or middle button released over the control's windows), or Enter
+  // or Space pressed while they have the focus. Given every message the
+  // manual's loop takes from the queue.
+  void notePlayerInput(const MSG& message);
   // Offers a keystroke to the control before the dialog manager sees it;
   // true when the control used it, or when it is one of the keys that would
   // open a window or an address box (Ctrl+N, Ctrl+O, Ctrl+L), which go
@@ -63,9 +73,15 @@ class BrowserHost final : public Browser {
   class Site;
   class Events;
 
+  // Connects the sink to the control's events.
+  HRESULT connectEvents();
+  // Lets go of the control, deactivated and closed.
+  void closeControl();
+
   // The control's events, as the sink receives them.
   void onBeforeNavigate(const DISPPARAMS& arguments);
-  void onNewWindow(const DISPPARAMS& arguments, bool withAddress);
+  void onNewWindow(const DISPPARAMS& arguments);
+  void onWindowClosing(const DISPPARAMS& arguments);
   void onFileDownload(const DISPPARAMS& arguments);
   void onDocumentComplete(const DISPPARAMS& arguments);
   void onCommandStateChange(const DISPPARAMS& arguments);
@@ -75,6 +91,10 @@ class BrowserHost final : public Browser {
   // Whether `frame` is the control itself rather than a frame in its page.
   [[nodiscard]] bool isTopFrame(IDispatch* frame) const;
   void applyZoom();
+  void focusPage();
+  // Whether the player's own input came just before the navigation now
+  // asked about, unused by an earlier one; it is used up either way.
+  bool takePlayerInput();
   // Back, Forward, Copy, Select All and Print, at `at` (screen pixels).
   void showContextMenu(POINT at);
   [[nodiscard]] bool commandEnabled(OLECMDID command) const;
@@ -90,6 +110,11 @@ class BrowserHost final : public Browser {
   ComPtr<IWebBrowser2> browser_;
   ComPtr<IConnectionPoint> connection_;
   DWORD connectionCookie_ = 0;
+  struct PlayerInput {
+    DWORD at = 0;         // the message's time
+    bool unused = false;  // no navigation has come since
+  };
+  PlayerInput playerInput_;
   bool canGoBack_ = false;
   bool canGoForward_ = false;
   std::wstring navigated_;

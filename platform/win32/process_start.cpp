@@ -11,17 +11,35 @@ namespace {
 // Not in every SDK's headers.
 constexpr DWORD kElevationRequired = 740;  // ERROR_ELEVATION_REQUIRED
 
+// The launcher's working folder, which a program started directly inherits.
+std::wstring currentFolder() {
+  std::wstring folder(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+    if (length == 0) return {};
+    if (length < folder.size()) {
+      folder.resize(length);
+      return folder;
+    }
+    folder.resize(length);  // the size it needs, its terminating null included
+  }
+}
+
 // Through the shell: the same program and show state, no arguments, the
-// working folder unchanged; the elevation prompt over the launcher's window.
+// same working folder; the elevation prompt over the launcher's window.
 ProcessStart startThroughShell(const std::wstring& program, ShowState show,
                                const ProcessCalls& calls) {
   // The shell may hand the start to extensions of its own, which need COM.
   const ScopedOleInitialize com;
+  // Named, not left null: nothing promises that null keeps the folder for
+  // an elevated program, which may otherwise start in the system folder.
+  const std::wstring folder = currentFolder();
   SHELLEXECUTEINFOW start{};
   start.cbSize = sizeof start;
   start.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   start.hwnd = ::GetActiveWindow();
   start.lpFile = program.c_str();
+  start.lpDirectory = folder.empty() ? nullptr : folder.c_str();
   start.nShow = static_cast<int>(show);
   if (!calls.shellExecute(start)) {
     const DWORD error = ::GetLastError();

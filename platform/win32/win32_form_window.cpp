@@ -62,6 +62,17 @@ HICON gameIcon(int size) {
                                          size, size, LR_DEFAULTCOLOR));
 }
 
+// Windows 10 1607 has per-monitor DPI awareness in its first version only,
+// in which the system scales a window's caption and frame with its DPI only
+// when the window asks as it is made; for version 2 it always does.
+void askForScaledFrame(HWND window) {
+  DPI_AWARENESS_CONTEXT const awareness = ::GetWindowDpiAwarenessContext(window);
+  if (::GetAwarenessFromDpiAwarenessContext(awareness) == DPI_AWARENESS_PER_MONITOR_AWARE &&
+      !::AreDpiAwarenessContextsEqual(awareness, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) {
+    ::EnableNonClientDpiScaling(window);
+  }
+}
+
 }  // namespace
 
 FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, HWND owner,
@@ -132,7 +143,10 @@ bool FormWindow::translate(MSG& message) {
   if (window_ == nullptr || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) {
     return false;
   }
-  if (browserHost_ && browserHost_->translateAccelerator(message)) return true;
+  if (browserHost_) {
+    browserHost_->notePlayerInput(message);
+    if (browserHost_->translateAccelerator(message)) return true;
+  }
   return ::IsDialogMessageW(window_, &message) != FALSE;
 }
 
@@ -143,6 +157,7 @@ LRESULT CALLBACK FormWindow::windowProcedure(HWND window, UINT message, WPARAM w
         static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->window_ = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    askForScaledFrame(window);
   }
   auto* const self = reinterpret_cast<FormWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);

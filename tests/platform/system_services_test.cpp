@@ -590,14 +590,16 @@ TEST(OpenWithDesktop, RefusesEverythingButWebAndMailAddresses) {
 struct ShellDouble {
   static inline std::vector<std::wstring> programs;
   static inline std::vector<int> shows;
-  static inline bool withAFolderOrArguments = false;
+  static inline std::vector<std::wstring> folders;  // "(none)" for a null one
+  static inline bool withArgumentsOrAVerb = false;
   static inline DWORD answer = ERROR_SUCCESS;
 
   static BOOL shellExecute(SHELLEXECUTEINFOW& start) {
     programs.emplace_back(start.lpFile);
     shows.push_back(start.nShow);
-    withAFolderOrArguments = withAFolderOrArguments || start.lpDirectory != nullptr ||
-                             start.lpParameters != nullptr || start.lpVerb != nullptr;
+    folders.emplace_back(start.lpDirectory != nullptr ? start.lpDirectory : L"(none)");
+    withArgumentsOrAVerb =
+        withArgumentsOrAVerb || start.lpParameters != nullptr || start.lpVerb != nullptr;
     if (answer != ERROR_SUCCESS) {
       ::SetLastError(answer);
       return FALSE;
@@ -616,9 +618,11 @@ struct ShellDouble {
 
 // A game marked "Run as administrator" cannot be started directly: it goes
 // through the shell, which asks the player, with the same path and show
-// state and the working folder unchanged. Declined, the start says nothing
-// to report; failed otherwise, the shell's reason.
-TEST(StartProgram, GameThatAsksForElevationGoesThroughTheShell) {
+// state, and the launcher's working folder named as the one to start in
+// (left out, an elevated program may start in the system folder).
+// Declined, the start says nothing to report; failed otherwise, the
+// shell's reason.
+TEST_F(StartProcess, GameThatAsksForElevationGoesThroughTheShellInTheSameFolder) {
   struct Case {
     std::string name;
     DWORD shellAnswer;
@@ -636,6 +640,7 @@ TEST(StartProgram, GameThatAsksForElevationGoesThroughTheShell) {
   for (const Case& c : cases) {
     ShellDouble::programs.clear();
     ShellDouble::shows.clear();
+    ShellDouble::folders.clear();
     ShellDouble::answer = c.shellAnswer;
 
     const ProcessStart started =
@@ -650,8 +655,9 @@ TEST(StartProgram, GameThatAsksForElevationGoesThroughTheShell) {
     EXPECT_EQ(started.failure, c.failure) << c.name;
     EXPECT_EQ(ShellDouble::programs, std::vector{game}) << c.name;
     EXPECT_EQ(ShellDouble::shows, std::vector{2}) << c.name;
+    EXPECT_EQ(ShellDouble::folders, std::vector{workingFolder().wstring()}) << c.name;
   }
-  EXPECT_FALSE(ShellDouble::withAFolderOrArguments) << "the program alone, in this folder";
+  EXPECT_FALSE(ShellDouble::withArgumentsOrAVerb) << "the program alone";
 }
 #endif
 

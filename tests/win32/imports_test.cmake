@@ -1,12 +1,13 @@
 # Velunara.exe needs no DLL beyond the system's own: no compiler runtime.
-# And it imports none that only the manual or a rare start needs: OLE and
-# its automation library are loaded when the manual first opens, the shell
-# when a link or a start asks for it, and no image codec is needed at all,
-# so none of them slows every start.
+# And it imports none that only the manual or a rare start needs: OLE, its
+# automation library and the shell's light API library (for the start
+# page's URL) are loaded when the manual first opens, the shell when a link
+# or a start asks for it, and no image codec is needed at all, so none of
+# them slows every start.
 #   cmake -DOBJDUMP=<objdump> -DPROGRAM=<Velunara.exe> -P imports_test.cmake
 cmake_minimum_required(VERSION 3.25)
 set(system_dlls kernel32 user32 gdi32 comctl32 msvcrt)
-set(loaded_later ole32 oleaut32 shell32 windowscodecs)
+set(loaded_later ole32 oleaut32 shlwapi shell32 windowscodecs)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 if(NOT imports)

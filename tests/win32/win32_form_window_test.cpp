@@ -3,24 +3,22 @@
 
 #include <gtest/gtest.h>
 // clang-format off
-#include <exdispid.h>
-#include <mshtmhst.h>
 #include <oleacc.h>
 // clang-format on
 
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iostream>
 
-#include "desktop_user.h"
-#include "forms.h"
 #include "huge_versions.h"
 #include "program_state.h"
-#include "test_platform.h"
-#include "test_system.h"
-#include "win32/scoped_com.h"
-#include "win32/wide.h"
-#include "win32/win32_platform.h"
+#include "win32_forms_fixture.h"
+
+// The slot through which this program calls the system's
+// EnableNonClientDpiScaling; the linker fills it from user32's imports.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the import's own name
+extern "C" decltype(&::EnableNonClientDpiScaling) __imp_EnableNonClientDpiScaling;
 
 namespace velunara {
 namespace {
@@ -30,44 +28,24 @@ using test_support::buttonsOf;
 using test_support::captionOf;
 using test_support::clickOn;
 using test_support::clientSize;
+using test_support::gone;
 using test_support::HugeVersion;
 using test_support::hugeVersions;
+using test_support::kAbout;
+using test_support::kError;
+using test_support::kLauncher;
+using test_support::kManual;
 using test_support::messageIcon;
 using test_support::messageText;
+using test_support::pathOfUrl;
 using test_support::placeIn;
 using test_support::pressCloseBox;
 using test_support::pressKey;
+using test_support::shown;
 using test_support::shownWindow;
-using test_support::TempFolder;
 using test_support::UserScript;
-
-const std::wstring kLauncher = L"Velunara";
-const std::wstring kManual = L"マニュアル";
-const std::wstring kAbout = L"このゲームは";
-const std::wstring kError = L"ダメっすよ！";
-
-using TestPlatform = test_support::TestPlatform<Win32Platform>;
-
-class Win32FormsTest : public ::testing::Test {
- protected:
-  void SetUp() override { platform.folder = install.utf8(); }
-
-  HWND launcherControl(ControlId id) const { return platform.mainWindow()->control(id); }
-  HWND focused() const { return ::GetFocus(); }
-
-  TempFolder install{"ベルナラ インストール"};
-  TestPlatform platform;
-  Launcher launcher{platform};
-  ManualForm manualForm{launcher};
-  LauncherForm launcherForm{launcher, platform, manualForm};
-};
-
-auto shown(const std::wstring& caption) {
-  return [caption] { return shownWindow(caption) != nullptr; };
-}
-auto gone(const std::wstring& caption) {
-  return [caption] { return shownWindow(caption) == nullptr; };
-}
+using test_support::Win32FormsTest;
+using test_support::writeManual;
 
 bool operator==(const RECT& a, const PixelRect& b) {
   return a.left == b.x && a.top == b.y && a.right - a.left == b.width &&
@@ -281,6 +259,68 @@ TEST_F(Win32FormsTest, LaysItselfOutAgainWhenTheDpiChanges) {
   EXPECT_TRUE(script.finished());
 }
 
+// Windows 10 1607 knows per-monitor DPI awareness in its first version
+// only, in which a window's caption and frame keep the DPI the system
+// started with unless the window asks, as it is made, to have them scaled
+// with it; later versions scale them by themselves for version 2. Wine
+// accepts the call and does nothing, so what is checked is that the
+// window asks, through the program's own import of the call.
+std::vector<HWND> scaledFrames;
+BOOL WINAPI noteScaledFrame(HWND window) {
+  scaledFrames.push_back(window);
+  return TRUE;
+}
+
+// Puts `function` in the import slot `slot` while it lives.
+template <typename Function>
+class ImportStandIn {
+ public:
+  ImportStandIn(Function& slot, Function function) : slot_(slot), saved_(slot) { set(function); }
+  ImportStandIn(const ImportStandIn&) = delete;
+  ImportStandIn& operator=(const ImportStandIn&) = delete;
+  ~ImportStandIn() { set(saved_); }
+
+ private:
+  void set(Function function) {
+    DWORD protection = 0;
+    ::VirtualProtect(&slot_, sizeof slot_, PAGE_READWRITE, &protection);
+    slot_ = function;
+    ::VirtualProtect(&slot_, sizeof slot_, protection, &protection);
+  }
+
+  Function& slot_;
+  Function saved_;
+};
+
+TEST_F(Win32FormsTest, WindowAsksForItsFrameScaledWherePerMonitorV2IsMissing) {
+  struct Case {
+    std::string what;
+    DPI_AWARENESS_CONTEXT awareness;
+    bool asks;
+  };
+  const Case cases[] = {
+      {"per-monitor, first version", DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE, true},
+      {"per-monitor, version 2", DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, false},
+      {"system", DPI_AWARENESS_CONTEXT_SYSTEM_AWARE, false},
+      {"unaware", DPI_AWARENESS_CONTEXT_UNAWARE, false},
+  };
+  for (const Case& c : cases) {
+    DPI_AWARENESS_CONTEXT const before = ::SetThreadDpiAwarenessContext(c.awareness);
+    if (before == nullptr) {
+      std::cout << "(" << c.what << ": not known to this system)\n";
+      continue;
+    }
+    scaledFrames.clear();
+    {
+      const ImportStandIn standIn(__imp_EnableNonClientDpiScaling, &noteScaledFrame);
+      const FormWindow window(launcherForm, platform.pictures(), nullptr, CLSID_WebBrowser);
+      EXPECT_EQ(scaledFrames, c.asks ? std::vector{window.window()} : std::vector<HWND>{})
+          << c.what;
+    }
+    ::SetThreadDpiAwarenessContext(before);
+  }
+}
+
 TEST_F(Win32FormsTest, TabMovesTheFocusAndEnterOrSpacePressTheFocusedButton) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
@@ -409,12 +449,6 @@ TEST_F(Win32FormsTest, MissingVersionFileIsReportedBeforeTheWindowShows) {
   EXPECT_EQ(launcher.state().gameVersion, "???");
 }
 
-void writeManual(const TempFolder& install) {
-  install.write("Manual/index.html",
-                "<!doctype html><meta charset=utf-8><title>目次</title>"
-                "<a id=to-controls href=controls.html>操作方法</a>");
-}
-
 TEST_F(Win32FormsTest, ManualOpensModallyAtItsStartPageEveryTime) {
   install.write("nowVersion.txt", "1.05");
   writeManual(install);
@@ -435,7 +469,7 @@ TEST_F(Win32FormsTest, ManualOpensModallyAtItsStartPageEveryTime) {
       const RECT place = placeIn(manual.window(), browser);
       EXPECT_TRUE(place == toPixels(manualLayout().controls[0].rect, kStandardDpi))
           << describe(place);
-      EXPECT_EQ(manual.browserHost()->navigated(), startPage) << "a plain path, nothing added";
+      EXPECT_EQ(pathOfUrl(manual.browserHost()->navigated()), startPage) << "the start page";
       EXPECT_FALSE(::IsWindowEnabled(platform.mainWindow()->window())) << "the launcher is inert";
       EXPECT_EQ(::GetWindow(manual.window(), GW_OWNER), platform.mainWindow()->window());
       pressCloseBox(manual.window());
@@ -472,318 +506,6 @@ TEST_F(Win32FormsTest, ManualWithoutItsFolderStillOpensAndCloses) {
   EXPECT_EQ(platform.messageTitles.size(), 0U) << "no message from the launcher";
 }
 
-// A control event's arguments, given first to last as the event lists them
-// and handed over last first, as the control hands them.
-class EventArguments {
- public:
-  EventArguments& add(const VARIANT& value) {
-    values_.insert(values_.begin(), value);
-    return *this;
-  }
-  EventArguments& dispatch(IDispatch* value) {
-    VARIANT argument{};
-    argument.vt = VT_DISPATCH;
-    argument.pdispVal = value;
-    return add(argument);
-  }
-  // A value the event passes by reference, as BeforeNavigate2 passes its URL.
-  EventArguments& byReference(VARIANT& value) {
-    VARIANT argument{};
-    argument.vt = VT_BYREF | VT_VARIANT;
-    argument.pvarVal = &value;
-    return add(argument);
-  }
-  EventArguments& cancel(VARIANT_BOOL& value) {
-    VARIANT argument{};
-    argument.vt = VT_BYREF | VT_BOOL;
-    argument.pboolVal = &value;
-    return add(argument);
-  }
-  EventArguments& number(LONG value) {
-    VARIANT argument{};
-    argument.vt = VT_I4;
-    argument.lVal = value;
-    return add(argument);
-  }
-  EventArguments& flag(bool value) {
-    VARIANT argument{};
-    argument.vt = VT_BOOL;
-    argument.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return add(argument);
-  }
-  EventArguments& text(const ScopedBstr& value) {
-    VARIANT argument{};
-    argument.vt = VT_BSTR;
-    argument.bstrVal = value.get();
-    return add(argument);
-  }
-
-  void sendTo(IDispatch* sink, DISPID event) {
-    DISPPARAMS arguments{values_.data(), nullptr, static_cast<UINT>(values_.size()), 0};
-    EXPECT_EQ(
-        sink->Invoke(event, IID_NULL, 0, DISPATCH_METHOD, &arguments, nullptr, nullptr, nullptr),
-        S_OK);
-  }
-
- private:
-  std::vector<VARIANT> values_;
-};
-
-// BeforeNavigate2(frame, URL, flags, target frame, post data, headers,
-// Cancel), as the control sends it for a link: whether it was cancelled.
-bool beforeNavigate(IDispatch* sink, IDispatch* frame, const std::string& location) {
-  const ScopedBstr url(widen(location));
-  VARIANT address{};
-  address.vt = VT_BSTR;
-  address.bstrVal = url.get();
-  VARIANT flags{};
-  flags.vt = VT_I4;
-  flags.lVal = 0x40;  // a link
-  VARIANT targetFrame{};
-  targetFrame.vt = VT_BSTR;
-  VARIANT noPostData{};
-  VARIANT postData{};
-  postData.vt = VT_BYREF | VT_VARIANT;
-  postData.pvarVal = &noPostData;
-  VARIANT headers{};
-  headers.vt = VT_BSTR;
-  VARIANT_BOOL cancel = VARIANT_FALSE;
-  EventArguments()
-      .dispatch(frame)
-      .byReference(address)
-      .byReference(flags)
-      .byReference(targetFrame)
-      .byReference(postData)
-      .byReference(headers)
-      .cancel(cancel)
-      .sendTo(sink, DISPID_BEFORENAVIGATE2);
-  return cancel != VARIANT_FALSE;
-}
-
-// NewWindow3(new browser, Cancel, flags, opener's URL, URL): whether it was
-// cancelled.
-bool newWindow(IDispatch* sink, const std::string& location, DWORD flags) {
-  const ScopedBstr url(widen(location));
-  const ScopedBstr opener(L"about:blank");
-  IDispatch* newBrowser = nullptr;
-  VARIANT newBrowserArgument{};
-  newBrowserArgument.vt = VT_BYREF | VT_DISPATCH;
-  newBrowserArgument.ppdispVal = &newBrowser;
-  VARIANT_BOOL cancel = VARIANT_FALSE;
-  EventArguments()
-      .add(newBrowserArgument)
-      .cancel(cancel)
-      .number(static_cast<LONG>(flags))
-      .text(opener)
-      .text(url)
-      .sendTo(sink, DISPID_NEWWINDOW3);
-  return cancel != VARIANT_FALSE;
-}
-
-// Every place the manual's browser would go, every window its pages ask
-// for and every file it would download goes through the one rule, sent to
-// the browser host as the control sends its events (which the control
-// under Wine, with no HTML engine, never does by itself).
-TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
-  install.write("nowVersion.txt", "1.05");
-  writeManual(install);
-  std::string folderUri = "file:///" + install.utf8();
-  std::ranges::replace(folderUri, '\\', '/');
-  const std::string page = folderUri + "/Manual/controls.html";
-  const std::string web = "https://velunara.example/";
-  UserScript script;
-  script.then("the launcher shows", shown(kLauncher), [&] {
-    bringToFront(platform.mainWindow()->window());
-    clickOn(launcherControl(ControlId::Manual));
-  });
-  script.then("the manual shows", shown(kManual), [&] {
-    const BrowserHost& host = *platform.modalWindow()->browserHost();
-    IDispatch* const sink = host.eventSink();
-    ASSERT_NE(sink, nullptr);
-    const auto top = ComPtr<IWebBrowser2>::share(host.control()).as<IDispatch>(IID_IDispatch);
-    // Any other object stands for a frame in the page.
-    IDispatch* const frame = sink;
-
-    struct Case {
-      std::string what;
-      IDispatch* from;
-      std::string location;
-      bool cancelled;
-      std::vector<std::string> handedOver;
-    };
-    const Case cases[] = {
-        {"a page of the manual", top.get(), page, false, {}},
-        {"the start page as a plain path",
-         top.get(),
-         installFolderPath(install.utf8(), kManualStartPage, kWindowsSeparator),
-         false,
-         {}},
-        {"a web site", top.get(), web, true, {web}},
-        {"a web site in a frame", frame, web, true, {}},
-        {"a program", top.get(), "file:///C:/windows/system32/notepad.exe", true, {}},
-        {"a script", top.get(), "javascript:alert(1)", true, {}},
-    };
-    for (const Case& c : cases) {
-      platform.opened.clear();
-      EXPECT_EQ(beforeNavigate(sink, c.from, c.location), c.cancelled) << c.what;
-      EXPECT_EQ(platform.opened, c.handedOver) << c.what;
-    }
-
-    // New windows: never one of the control's own; the manual's pages show
-    // in it, web sites go to the desktop when the player asked.
-    constexpr DWORD kByPlayer = 0x2;
-    platform.opened.clear();
-    EXPECT_TRUE(newWindow(sink, page, kByPlayer));
-    EXPECT_EQ(host.navigated(), widen(page)) << "shown in the manual itself";
-    EXPECT_TRUE(newWindow(sink, web, kByPlayer));
-    EXPECT_TRUE(newWindow(sink, web + "popup", 0));
-    EXPECT_EQ(platform.opened, std::vector{web});
-    IDispatch* newBrowser = nullptr;
-    VARIANT newBrowserArgument{};
-    newBrowserArgument.vt = VT_BYREF | VT_DISPATCH;
-    newBrowserArgument.ppdispVal = &newBrowser;
-    VARIANT_BOOL cancel = VARIANT_FALSE;
-    EventArguments().add(newBrowserArgument).cancel(cancel).sendTo(sink, DISPID_NEWWINDOW2);
-    EXPECT_NE(cancel, VARIANT_FALSE) << "NewWindow2";
-
-    // FileDownload(the engine shows it itself, Cancel).
-    for (const bool showsItself : {false, true}) {
-      cancel = VARIANT_FALSE;
-      EventArguments().flag(showsItself).cancel(cancel).sendTo(sink, DISPID_FILEDOWNLOAD);
-      EXPECT_EQ(cancel != VARIANT_FALSE, !showsItself) << "FileDownload " << showsItself;
-    }
-    pressCloseBox(shownWindow(kManual));
-  });
-  script.then("the manual closes", gone(kManual),
-              [&] { pressCloseBox(platform.mainWindow()->window()); });
-  platform.run(launcherForm);
-  EXPECT_TRUE(script.finished());
-  EXPECT_EQ(platform.messageTitles.size(), 0U);
-}
-
-// The labels of the popup menu on screen, read and then closed by a timer
-// while the menu's own loop runs.
-std::vector<std::wstring> shownMenu;
-void CALLBACK readShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND const popup = ::FindWindowW(L"#32768", nullptr);
-  if (popup == nullptr) return;  // not yet
-  ::KillTimer(nullptr, timer);
-  const auto menu = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
-  for (int item = 0; item < ::GetMenuItemCount(menu); ++item) {
-    std::array<wchar_t, 64> label{};
-    ::GetMenuStringW(menu, static_cast<UINT>(item), label.data(), static_cast<int>(label.size()),
-                     MF_BYPOSITION);
-    shownMenu.emplace_back(label.data());
-  }
-  ::EndMenu();
-}
-
-// As the engine's host, the launcher answers script errors with "go on"
-// and no box, takes no dropped files, lets no key open a window or an
-// address box, and shows a context menu of its own.
-TEST_F(Win32FormsTest, ManualBrowserHostsAQuietHelpViewer) {
-  install.write("nowVersion.txt", "1.05");
-  writeManual(install);
-  UserScript script;
-  script.then("the launcher shows", shown(kLauncher), [&] {
-    bringToFront(platform.mainWindow()->window());
-    clickOn(launcherControl(ControlId::Manual));
-  });
-  script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
-    IWebBrowser2* const control = manual.browserHost()->control();
-    ASSERT_NE(control, nullptr);
-    const auto object = ComPtr<IWebBrowser2>::share(control).as<IOleObject>(IID_IOleObject);
-    ComPtr<IOleClientSite> site;
-    ASSERT_EQ(object->GetClientSite(reinterpret_cast<IOleClientSite**>(site.out())), S_OK);
-
-    // The engine asks its site what to do about a script error.
-    const auto commands = site.as<IOleCommandTarget>(IID_IOleCommandTarget);
-    ASSERT_TRUE(commands);
-    constexpr GUID kDocHostCommands = {
-        0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
-    VARIANT answer{};
-    EXPECT_EQ(commands->Exec(&kDocHostCommands, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, &answer),
-              S_OK);
-    EXPECT_EQ(answer.vt, VT_BOOL);
-    EXPECT_EQ(answer.boolVal, VARIANT_TRUE) << "go on running scripts, with no box";
-    EXPECT_EQ(commands->Exec(&IID_IUnknown, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, &answer),
-              OLECMDERR_E_UNKNOWNGROUP);
-
-    VARIANT_BOOL dropTarget = VARIANT_TRUE;
-    if (SUCCEEDED(control->get_RegisterAsDropTarget(&dropTarget))) {
-      EXPECT_EQ(dropTarget, VARIANT_FALSE) << "dropped files are not opened";
-    }
-
-    // Ctrl+N, Ctrl+O and Ctrl+L are taken before the control sees them.
-    std::array<BYTE, 256> keys{};
-    ::GetKeyboardState(keys.data());
-    keys[VK_CONTROL] = 0x80;
-    ::SetKeyboardState(keys.data());
-    for (const WPARAM key : {WPARAM{'N'}, WPARAM{'O'}, WPARAM{'L'}}) {
-      MSG message{manual.browserHost()->controlWindow(), WM_KEYDOWN, key, 0, 0, {}};
-      EXPECT_TRUE(manual.translate(message)) << static_cast<char>(key);
-    }
-    keys[VK_CONTROL] = 0;
-    ::SetKeyboardState(keys.data());
-
-    const auto host = site.as<IDocHostUIHandler>(IID_IDocHostUIHandler);
-    ASSERT_TRUE(host);
-    POINT at{100, 100};
-    ::SetTimer(nullptr, 0, 50, readShownMenu);
-    EXPECT_EQ(host->ShowContextMenu(0, &at, nullptr, nullptr), S_OK) << "not the engine's menu";
-    EXPECT_EQ(shownMenu, (std::vector<std::wstring>{L"戻る(&B)", L"進む(&F)", L"", L"コピー(&C)",
-                                                    L"すべて選択(&A)", L"", L"印刷(&P)..."}));
-    pressCloseBox(manual.window());
-  });
-  script.then("the manual closes", gone(kManual),
-              [&] { pressCloseBox(platform.mainWindow()->window()); });
-  platform.run(launcherForm);
-  EXPECT_TRUE(script.finished());
-}
-
-// Where the browser control cannot be made, the player is told so, no
-// empty manual window shows, and the launcher goes on working.
-TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
-  TempFolder install{"ベルナラ インストール"};
-  install.write("nowVersion.txt", "1.05");
-  writeManual(install);
-  constexpr CLSID kNoSuchControl = {0x0badc0de, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
-  TestPlatform platform(kNoSuchControl);
-  platform.folder = install.utf8();
-  Launcher launcher(platform);
-  ManualForm manualForm(launcher);
-  LauncherForm launcherForm(launcher, platform, manualForm);
-  bool manualShown = false;
-  UserScript script;
-  script.then("the launcher shows", shown(kLauncher), [&] {
-    bringToFront(platform.mainWindow()->window());
-    clickOn(platform.mainWindow()->control(ControlId::Manual));
-  });
-  script.then("the message shows", shown(kError), [&] {
-    manualShown = shownWindow(kManual) != nullptr;
-    EXPECT_EQ(::GetWindow(shownWindow(kError), GW_OWNER), platform.mainWindow()->window());
-    bringToFront(shownWindow(kError));
-    pressKey(VK_RETURN);
-  });
-  script.then("the message goes", gone(kError), [&] {
-    bringToFront(platform.mainWindow()->window());
-    clickOn(platform.mainWindow()->control(ControlId::About));
-  });
-  script.then("the launcher still works", shown(kAbout), [] {
-    bringToFront(shownWindow(kAbout));
-    pressKey(VK_RETURN);
-  });
-  script.then("the box goes", gone(kAbout),
-              [&] { pressCloseBox(platform.mainWindow()->window()); });
-  platform.run(launcherForm);
-  EXPECT_TRUE(script.finished());
-  EXPECT_FALSE(manualShown) << "no empty manual window";
-  ASSERT_EQ(platform.messageTexts.size(), 2U);
-  EXPECT_TRUE(platform.messageTexts[0].starts_with(
-      "マニュアルを表示できません！\r\nブラウザー コントロールを作成できません。\r\n"))
-      << platform.messageTexts[0];
-}
 }  // namespace
 }  // namespace velunara
 

@@ -1,0 +1,873 @@
+// The manual window's browser on Win32: the WebBrowser control in our own
+// OLE container, driven through what the control and its events expose.
+// Wine has no HTML engine here, so no page ever loads: the tests send the
+// control's events to the host's sink themselves, with the arguments the
+// control passes, and talk to the host through the interfaces the control
+// calls.
+
+#include <gtest/gtest.h>
+// clang-format off
+#include <exdispid.h>
+#include <mshtmhst.h>
+#include <olectl.h>
+// clang-format on
+
+#include <algorithm>
+#include <array>
+
+#include "program_state.h"
+#include "win32_forms_fixture.h"
+
+namespace velunara {
+namespace {
+
+using test_support::beforeNavigate;
+using test_support::bringToFront;
+using test_support::clickOn;
+using test_support::EventArguments;
+using test_support::gone;
+using test_support::kError;
+using test_support::kLauncher;
+using test_support::kManual;
+using test_support::LinkNavigation;
+using test_support::newWindow;
+using test_support::pathOfUrl;
+using test_support::pressCloseBox;
+using test_support::pressKey;
+using test_support::shown;
+using test_support::shownWindow;
+using test_support::TempFolder;
+using test_support::UserScript;
+using test_support::Win32FormsTest;
+using test_support::Win32TestPlatform;
+using test_support::writeManual;
+
+const std::string kWeb = "https://velunara.example/";
+
+// The control's innermost window, where its page is.
+HWND pageWindow(const BrowserHost& host) {
+  HWND window = host.controlWindow();
+  while (HWND const child = window != nullptr ? ::GetWindow(window, GW_CHILD) : nullptr) {
+    window = child;
+  }
+  return window;
+}
+
+// The control itself, as its events name the top-level page's frame.
+ComPtr<IDispatch> topFrame(const BrowserHost& host) {
+  return ComPtr<IWebBrowser2>::share(host.control()).as<IDispatch>(IID_IDispatch);
+}
+
+// A message of the player's, as the manual's loop takes it from the queue:
+// `ago` milliseconds old.
+void playerInput(FormWindow& manual, HWND to, UINT message, WPARAM key = 0, DWORD ago = 0) {
+  MSG input{to, message, key, 0, ::GetTickCount() - ago, {}};
+  manual.translate(input);
+}
+
+// The player clicks in the page.
+void playerClicks(FormWindow& manual) {
+  HWND const page = pageWindow(*manual.browserHost());
+  playerInput(manual, page, WM_LBUTTONDOWN);
+  playerInput(manual, page, WM_LBUTTONUP);
+}
+
+// Owns a window the test made.
+class TestWindow {
+ public:
+  explicit TestWindow(HWND window) : window_(window) {}
+  TestWindow(const TestWindow&) = delete;
+  TestWindow& operator=(const TestWindow&) = delete;
+  ~TestWindow() { ::DestroyWindow(window_); }
+  [[nodiscard]] HWND get() const { return window_; }
+
+ private:
+  HWND window_;
+};
+
+// Every place the manual's browser would go, every window its pages ask
+// for and every file it would download goes through the one rule. Here the
+// player follows each link: whether a web address goes to the player's
+// browser at all is the next test's matter.
+TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  std::string folderUri = "file:///" + install.utf8();
+  std::ranges::replace(folderUri, '\\', '/');
+  const std::string page = folderUri + "/Manual/controls.html";
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    bringToFront(platform.mainWindow()->window());
+    clickOn(launcherControl(ControlId::Manual));
+  });
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    const BrowserHost& host = *manual.browserHost();
+    IDispatch* const sink = host.eventSink();
+    ASSERT_NE(sink, nullptr);
+    const auto top = topFrame(host);
+
+    struct Case {
+      std::string what;
+      std::string location;
+      bool cancelled;
+      std::vector<std::string> handedOver;
+    };
+    const Case cases[] = {
+        {"a page of the manual", page, false, {}},
+        {"the start page as a plain path",
+         installFolderPath(install.utf8(), kManualStartPage, kWindowsSeparator),
+         false,
+         {}},
+        {"a web site", kWeb, true, {kWeb}},
+        {"a program", "file:///C:/windows/system32/notepad.exe", true, {}},
+        {"a script", "javascript:alert(1)", true, {}},
+    };
+    for (const Case& c : cases) {
+      platform.opened.clear();
+      playerClicks(manual);
+      EXPECT_EQ(beforeNavigate(sink, top.get(), c.location), c.cancelled) << c.what;
+      EXPECT_EQ(platform.opened, c.handedOver) << c.what;
+    }
+
+    // The control asks for no interface of its events (IID_NULL); an event
+    // asked for through any other is none of them.
+    platform.opened.clear();
+    playerClicks(manual);
+    LinkNavigation elsewhere(top.get(), kWeb);
+    EXPECT_EQ(elsewhere.arguments().invoke(sink, DISPID_BEFORENAVIGATE2, IID_IUnknown),
+              DISP_E_UNKNOWNINTERFACE);
+    EXPECT_FALSE(elsewhere.cancelled());
+    EXPECT_EQ(platform.opened, std::vector<std::string>{});
+
+    // New windows: never one of the control's own; the manual's pages show
+    // in it, web sites go to the desktop when the player asked (the
+    // engine's flags say so, and the player's click came just before).
+    constexpr DWORD kByPlayer = 0x2;
+    platform.opened.clear();
+    playerClicks(manual);
+    EXPECT_TRUE(newWindow(sink, page, kByPlayer));
+    EXPECT_EQ(host.navigated(), widen(page)) << "shown in the manual itself";
+    playerClicks(manual);
+    EXPECT_TRUE(newWindow(sink, kWeb, kByPlayer));
+    playerClicks(manual);
+    EXPECT_TRUE(newWindow(sink, kWeb + "popup", 0));
+    EXPECT_TRUE(newWindow(sink, kWeb + "unasked", kByPlayer));
+    EXPECT_EQ(platform.opened, std::vector{kWeb});
+
+    // NewWindow2 comes too, in an order nobody promises: cancelled, it could
+    // keep NewWindow3 from coming at all. Left alone; NewWindow3 decides.
+    IDispatch* newBrowser = nullptr;
+    VARIANT newBrowserArgument{};
+    newBrowserArgument.vt = VT_BYREF | VT_DISPATCH;
+    newBrowserArgument.ppdispVal = &newBrowser;
+    VARIANT_BOOL cancel = VARIANT_FALSE;
+    EventArguments().add(newBrowserArgument).cancel(cancel).sendTo(sink, DISPID_NEWWINDOW2);
+    EXPECT_EQ(cancel, VARIANT_FALSE) << "NewWindow2";
+
+    // FileDownload(the engine shows it itself, Cancel).
+    for (const bool showsItself : {false, true}) {
+      cancel = VARIANT_FALSE;
+      EventArguments().flag(showsItself).cancel(cancel).sendTo(sink, DISPID_FILEDOWNLOAD);
+      EXPECT_EQ(cancel != VARIANT_FALSE, !showsItself) << "FileDownload " << showsItself;
+    }
+    pressCloseBox(shownWindow(kManual));
+  });
+  script.then("the manual closes", gone(kManual),
+              [&] { pressCloseBox(platform.mainWindow()->window()); });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messageTitles.size(), 0U);
+}
+
+// A web address goes to the player's browser only when the player's own
+// input, a mouse button released over the page or Enter or Space pressed
+// in it, came just before and no earlier navigation used it up: in the top
+// page and in any frame alike. A script's or a timer's navigation, or a
+// refresh, sends nobody anywhere.
+TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    const BrowserHost& host = *manual.browserHost();
+    IDispatch* const sink = host.eventSink();
+    ASSERT_NE(sink, nullptr);
+    const auto top = topFrame(host);
+    IDispatch* const frame = sink;  // any other object stands for a frame
+    HWND const page = pageWindow(host);
+    HWND const outside = manual.window();  // the manual window, not its page
+
+    struct Input {
+      HWND to;
+      UINT message;
+      WPARAM key;
+      DWORD ago;
+    };
+    struct Case {
+      std::string what;
+      std::vector<Input> input;
+      IDispatch* from;
+      bool usedUpFirst;  // a page of the manual's own comes in between
+      bool handedOver;
+    };
+    const Case cases[] = {
+        {"a script in the top page", {}, top.get(), false, false},
+        {"a script in a frame", {}, frame, false, false},
+        {"a click in a frame", {{page, WM_LBUTTONUP, 0, 0}}, frame, false, true},
+        {"a click in the top page", {{page, WM_LBUTTONUP, 0, 0}}, top.get(), false, true},
+        {"a middle click", {{page, WM_MBUTTONUP, 0, 0}}, frame, false, true},
+        {"a right click, for the context menu",
+         {{page, WM_RBUTTONUP, 0, 0}},
+         top.get(),
+         false,
+         false},
+        {"Enter on a link", {{page, WM_KEYDOWN, VK_RETURN, 0}}, frame, false, true},
+        {"Space on a button",
+         {{page, WM_KEYDOWN, VK_SPACE, 0}, {page, WM_KEYUP, VK_SPACE, 0}},
+         top.get(),
+         false,
+         true},
+        {"Space held down a while",
+         {{page, WM_KEYDOWN, VK_SPACE, 5000}, {page, WM_KEYUP, VK_SPACE, 0}},
+         top.get(),
+         false,
+         true},
+        {"another key", {{page, WM_KEYDOWN, 'A', 0}}, top.get(), false, false},
+        {"a button pressed, not yet released",
+         {{page, WM_LBUTTONDOWN, 0, 0}},
+         top.get(),
+         false,
+         false},
+        {"a click outside the page", {{outside, WM_LBUTTONUP, 0, 0}}, top.get(), false, false},
+        {"a click long ago", {{page, WM_LBUTTONUP, 0, 5000}}, frame, false, false},
+        {"a click a page of the manual used up",
+         {{page, WM_LBUTTONUP, 0, 0}},
+         top.get(),
+         true,
+         false},
+        {"Enter a page of the manual used up, then let go",
+         {{page, WM_KEYDOWN, VK_RETURN, 0}},
+         top.get(),
+         true,
+         false},
+    };
+    const std::string manualPage = installFolderPath(install.utf8(), "Manual\\controls.html", kWindowsSeparator);
+    for (const Case& c : cases) {
+      platform.opened.clear();
+      for (const Input& input : c.input) {
+        playerInput(manual, input.to, input.message, input.key, input.ago);
+      }
+      if (c.usedUpFirst) {
+        EXPECT_FALSE(beforeNavigate(sink, top.get(), manualPage)) << c.what;
+        // A key let go after its navigation is no new input.
+        if (c.input.back().message == WM_KEYDOWN) {
+          playerInput(manual, page, WM_KEYUP, c.input.back().key);
+        }
+      }
+      EXPECT_TRUE(beforeNavigate(sink, c.from, kWeb)) << c.what << ": never shown in the manual";
+      EXPECT_EQ(platform.opened, c.handedOver ? std::vector{kWeb} : std::vector<std::string>{})
+          << c.what;
+    }
+
+    // Asked again and again, as a refresh or a timer would: once per input.
+    platform.opened.clear();
+    playerClicks(manual);
+    for (int again = 0; again < 3; ++again) beforeNavigate(sink, top.get(), kWeb);
+    EXPECT_EQ(platform.opened, std::vector{kWeb});
+
+    // And a real click, through the system's input queue, in a frame.
+    platform.opened.clear();
+    bringToFront(manual.window());
+    clickOn(page);
+  });
+  script.then(
+      "the click reaches the page",
+      [&] {
+        // Until the click arrives, the frame's navigation is the page's own.
+        const BrowserHost& host = *platform.modalWindow()->browserHost();
+        beforeNavigate(host.eventSink(), host.eventSink(), kWeb);
+        return !platform.opened.empty();
+      },
+      [&] {
+        EXPECT_EQ(platform.opened, std::vector{kWeb});
+        pressCloseBox(shownWindow(kManual));
+      });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messageTitles.size(), 0U);
+}
+
+// A page's own window.close() (a "閉じる" button, say): the engine would ask
+// "close this window?" in a box of its own and then destroy its window,
+// leaving an empty manual with a dead control. The host cancels that and
+// closes the manual window as its close box would.
+TEST_F(Win32FormsTest, PagesOwnCloseClosesTheManualWindow) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    bringToFront(platform.mainWindow()->window());
+    clickOn(launcherControl(ControlId::Manual));
+  });
+  script.then("the manual shows", shown(kManual), [&] {
+    IDispatch* const sink = platform.modalWindow()->browserHost()->eventSink();
+    ASSERT_NE(sink, nullptr);
+    // WindowClosing(is a window a script opened, Cancel).
+    EventArguments().flag(false).cancel(cancel).sendTo(sink, DISPID_WINDOWCLOSING);
+    EXPECT_NE(cancel, VARIANT_FALSE) << "the engine's own close, with its box, is cancelled";
+    EXPECT_NE(shownWindow(kManual), nullptr) << "closed once the event has returned";
+  });
+  script.then("the manual closes", gone(kManual), [&] {
+    EXPECT_EQ(platform.modalWindow(), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(platform.mainWindow()->window())) << "the launcher is back";
+    pressCloseBox(platform.mainWindow()->window());
+  });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messageTitles.size(), 0U);
+  EXPECT_EQ(platform.ended, 0);
+}
+
+// The engine makes the page's own window only once a page has loaded, and
+// gives it no focus: arrows, Page Down, Space and Tab would do nothing until
+// the player clicked. When the top page has loaded and the manual is the
+// active window, the page takes the focus; a frame's load, or a load while
+// the player is in another window, moves nothing.
+TEST_F(Win32FormsTest, LoadedPageTakesTheKeyboardFocusInTheActiveManual) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    const BrowserHost& host = *manual.browserHost();
+    IDispatch* const sink = host.eventSink();
+    ASSERT_NE(sink, nullptr);
+    bringToFront(manual.window());
+    ASSERT_EQ(::GetActiveWindow(), manual.window());
+    // The window the engine makes for a loaded page, inside its own.
+    HWND const view = pageWindow(host);
+    RECT place{};
+    ::GetClientRect(view, &place);
+    const TestWindow document(::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0,
+                                                place.right, place.bottom, view, nullptr, nullptr,
+                                                nullptr));
+    const TestWindow elsewhere(::CreateWindowExW(0, L"STATIC", L"別のウィンドウ",
+                                                 WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100,
+                                                 nullptr, nullptr, nullptr, nullptr));
+    const auto documentComplete = [&](IDispatch* frame) {
+      const ScopedBstr url(L"file:///C:/Manual/index.html");
+      VARIANT address{};
+      address.vt = VT_BSTR;
+      address.bstrVal = url.get();
+      EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+    };
+
+    ::SetFocus(manual.window());
+    documentComplete(sink);  // any other object stands for a frame
+    EXPECT_EQ(::GetFocus(), manual.window()) << "a frame has loaded";
+
+    bringToFront(elsewhere.get());
+    ::SetFocus(elsewhere.get());
+    documentComplete(topFrame(host).get());
+    EXPECT_EQ(::GetActiveWindow(), elsewhere.get()) << "the manual takes no activation";
+    EXPECT_EQ(::GetFocus(), elsewhere.get()) << "nor the focus of another window";
+
+    bringToFront(manual.window());
+    ::SetFocus(manual.window());
+    documentComplete(topFrame(host).get());
+    EXPECT_EQ(::GetFocus(), document.get()) << "the top page has loaded";
+    pressCloseBox(manual.window());
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+}
+
+// A page in the manual the form was asked about, and its answer.
+struct Asked {
+  std::string location;
+  bool allowed;
+};
+
+// The manual's form, noting what its browser asks it.
+class AskedManual final : public Form {
+ public:
+  explicit AskedManual(ManualForm& manual) : manual_(manual) {}
+  [[nodiscard]] const FormLayout& layout() const override { return manual_.layout(); }
+  bool load(FormControls& controls) override { return manual_.load(controls); }
+  bool beforeNavigate(ControlId id, const Navigation& navigation) override {
+    asked.push_back({navigation.location, manual_.beforeNavigate(id, navigation)});
+    return asked.back().allowed;
+  }
+
+  std::vector<Asked> asked;
+
+ private:
+  ManualForm& manual_;
+};
+
+// `location` with every byte above ASCII percent-encoded, as an engine
+// that escapes the names it reports would give it.
+std::string escapedAboveAscii(std::string_view location) {
+  std::string escaped;
+  for (const char c : location) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      escaped += c;
+      continue;
+    }
+    constexpr std::string_view kHex = "0123456789ABCDEF";
+    escaped += '%';
+    escaped += kHex[byte >> 4];
+    escaped += kHex[byte & 0xF];
+  }
+  return escaped;
+}
+
+// The start page goes to the control as the file: URL the system makes of
+// its path (UrlCreateFromPathW), which names exactly that file: a '#' in a
+// folder's name is no fragment, a "%41" no escape, blanks and Japanese
+// names stay themselves, and a path written past the length limit
+// ("\\?\...") is the same path. The rule lets the page through as the
+// control reports it back (the control under Wine reports the path the
+// URL names), and as it was given, and with its Japanese escaped.
+TEST(ManualStartPage, GoesToTheControlAsTheSystemsFileUrlThatTheRuleLetsThrough) {
+  struct Case {
+    std::string what;
+    std::string folderName;
+    std::string below;  // folders under it, long enough to pass the length limit
+    bool longForm;      // written "\\?\..."
+  };
+  const std::string deep(60, 'd');
+  const Case cases[] = {
+      {"blanks and Japanese", "ベルナラ インストール", "", false},
+      {"a '#'", "ベルナラ #2", "", false},
+      {"a '%' and hex digits", "ベルナラ 100%41", "", false},
+      {"a long path", "ベルナラ 長い", deep + "/" + deep + "/" + deep + "/" + deep, true},
+  };
+  for (const Case& c : cases) {
+    const TempFolder base(c.folderName);
+    const std::string installed = c.below.empty() ? "" : c.below + "/";
+    base.write(installed + "nowVersion.txt", "1.05");
+    base.write(installed + "Manual/index.html", "<!doctype html><title>目次</title>");
+    std::string folder = base.utf8();
+    if (!c.below.empty()) {
+      std::string below = c.below;
+      std::ranges::replace(below, '/', '\\');
+      folder += '\\';
+      folder += below;
+    }
+    const std::string startPage = installFolderPath(folder, kManualStartPage, kWindowsSeparator);
+    if (c.longForm) {
+      ASSERT_GT(startPage.size(), static_cast<std::size_t>(MAX_PATH)) << c.what;
+      folder.insert(0, "\\\\?\\");
+    }
+    Win32TestPlatform platform;
+    platform.folder = folder;
+    Launcher launcher(platform);
+    ASSERT_TRUE(launcher.startUp()) << c.what;
+    ManualForm manualForm(launcher);
+    AskedManual manual(manualForm);
+    std::wstring navigated;
+    UserScript script;
+    script.then("the manual shows", shown(kManual), [&] {
+      const BrowserHost& host = *platform.modalWindow()->browserHost();
+      navigated = host.navigated();
+      IDispatch* const sink = host.eventSink();
+      ASSERT_NE(sink, nullptr);
+      const auto top = topFrame(host);
+      const std::string url = narrow(navigated);
+      for (const std::string& reported :
+           {url, escapedAboveAscii(url), narrow(pathOfUrl(navigated))}) {
+        EXPECT_FALSE(beforeNavigate(sink, top.get(), reported)) << c.what << ": " << reported;
+      }
+      pressCloseBox(shownWindow(kManual));
+    });
+    platform.showModal(manual);
+    EXPECT_TRUE(script.finished()) << c.what;
+    EXPECT_TRUE(navigated.starts_with(L"file:")) << c.what << ": " << narrow(navigated);
+    EXPECT_EQ(pathOfUrl(navigated), widen(startPage)) << c.what << ": the URL names the start page";
+    ASSERT_FALSE(manual.asked.empty()) << c.what << ": the control reports where it goes";
+    EXPECT_TRUE(manual.asked.front().allowed) << c.what << ": " << manual.asked.front().location;
+    EXPECT_EQ(platform.messageTitles.size(), 0U) << c.what;
+  }
+}
+
+// The labels of the popup menu on screen, read and then closed by a timer
+// while the menu's own loop runs.
+std::vector<std::wstring> shownMenu;
+void CALLBACK readShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND const popup = ::FindWindowW(L"#32768", nullptr);
+  if (popup == nullptr) return;  // not yet
+  ::KillTimer(nullptr, timer);
+  const auto menu = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
+  for (int item = 0; item < ::GetMenuItemCount(menu); ++item) {
+    std::array<wchar_t, 64> label{};
+    ::GetMenuStringW(menu, static_cast<UINT>(item), label.data(), static_cast<int>(label.size()),
+                     MF_BYPOSITION);
+    shownMenu.emplace_back(label.data());
+  }
+  ::EndMenu();
+}
+
+// Sets which of Ctrl and Alt the keyboard holds down, as this thread sees it.
+void holdDown(bool control, bool alt) {
+  std::array<BYTE, 256> keys{};
+  ::GetKeyboardState(keys.data());
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
+  // AltGr is Ctrl and the right Alt together.
+  keys[VK_MENU] = keys[VK_RMENU] = alt ? 0x80 : 0;
+  ::SetKeyboardState(keys.data());
+}
+
+// As the engine's host, the launcher answers script errors with "go on"
+// and no box, takes no dropped files, lets no key open a window or an
+// address box, and shows a context menu of its own.
+TEST_F(Win32FormsTest, ManualBrowserHostsAQuietHelpViewer) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    bringToFront(platform.mainWindow()->window());
+    clickOn(launcherControl(ControlId::Manual));
+  });
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    IWebBrowser2* const control = manual.browserHost()->control();
+    ASSERT_NE(control, nullptr);
+    const auto object = ComPtr<IWebBrowser2>::share(control).as<IOleObject>(IID_IOleObject);
+    ComPtr<IOleClientSite> site;
+    ASSERT_EQ(object->GetClientSite(reinterpret_cast<IOleClientSite**>(site.out())), S_OK);
+
+    // The engine asks its site what to do about a script error.
+    const auto commands = site.as<IOleCommandTarget>(IID_IOleCommandTarget);
+    ASSERT_TRUE(commands);
+    constexpr GUID kDocHostCommands = {
+        0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+    VARIANT answer{};
+    EXPECT_EQ(commands->Exec(&kDocHostCommands, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, &answer),
+              S_OK);
+    EXPECT_EQ(answer.vt, VT_BOOL);
+    EXPECT_EQ(answer.boolVal, VARIANT_TRUE) << "go on running scripts, with no box";
+    // Any other group is unknown; no group is the standard one, whose
+    // commands it does not take.
+    OLECMD asked{OLECMDID_COPY, 0};
+    EXPECT_EQ(commands->Exec(&IID_IUnknown, OLECMDID_SHOWSCRIPTERROR, 0, nullptr, &answer),
+              OLECMDERR_E_UNKNOWNGROUP);
+    EXPECT_EQ(commands->QueryStatus(&IID_IUnknown, 1, &asked, nullptr), OLECMDERR_E_UNKNOWNGROUP);
+    EXPECT_EQ(commands->Exec(nullptr, OLECMDID_COPY, 0, nullptr, nullptr),
+              OLECMDERR_E_NOTSUPPORTED);
+    EXPECT_EQ(commands->QueryStatus(nullptr, 1, &asked, nullptr), OLECMDERR_E_NOTSUPPORTED);
+
+    VARIANT_BOOL dropTarget = VARIANT_TRUE;
+    if (SUCCEEDED(control->get_RegisterAsDropTarget(&dropTarget))) {
+      EXPECT_EQ(dropTarget, VARIANT_FALSE) << "dropped files are not opened";
+    }
+
+    // Ctrl+N, Ctrl+O and Ctrl+L are taken before the control sees them,
+    // from the manual's loop and when the engine asks its host; with AltGr
+    // (Ctrl and Alt) they type letters such as ń, ó and ł, and go on.
+    const auto host = site.as<IDocHostUIHandler>(IID_IDocHostUIHandler);
+    ASSERT_TRUE(host);
+    HWND const page = pageWindow(*manual.browserHost());
+    struct Keys {
+      std::string what;
+      bool control;
+      bool alt;
+      bool taken;
+    };
+    for (const Keys& held : {Keys{"Ctrl", true, false, true}, Keys{"AltGr", true, true, false},
+                             Keys{"Alt", false, true, false}, Keys{"none", false, false, false}}) {
+      holdDown(held.control, held.alt);
+      for (const WPARAM key : {WPARAM{'N'}, WPARAM{'O'}, WPARAM{'L'}}) {
+        MSG message{page, WM_KEYDOWN, key, 0, 0, {}};
+        EXPECT_EQ(host->TranslateAccelerator(&message, nullptr, 0), held.taken ? S_OK : S_FALSE)
+            << held.what << "+" << static_cast<char>(key);
+        if (held.taken) {
+          EXPECT_TRUE(manual.translate(message)) << held.what << "+" << static_cast<char>(key);
+        }
+      }
+    }
+    holdDown(false, false);
+
+    POINT at{100, 100};
+    ::SetTimer(nullptr, 0, 50, readShownMenu);
+    EXPECT_EQ(host->ShowContextMenu(0, &at, nullptr, nullptr), S_OK) << "not the engine's menu";
+    EXPECT_EQ(shownMenu, (std::vector<std::wstring>{L"戻る(&B)", L"進む(&F)", L"", L"コピー(&C)",
+                                                    L"すべて選択(&A)", L"", L"印刷(&P)..."}));
+    pressCloseBox(manual.window());
+  });
+  script.then("the manual closes", gone(kManual),
+              [&] { pressCloseBox(platform.mainWindow()->window()); });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+}
+
+// Where the browser control cannot be made, the player is told so, no
+// empty manual window shows, and the launcher goes on working.
+TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
+  TempFolder install{"ベルナラ インストール"};
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  constexpr CLSID kNoSuchControl = {0x0badc0de, 0, 0, {0, 0, 0, 0, 0, 0, 0, 1}};
+  Win32TestPlatform platform(kNoSuchControl);
+  platform.folder = install.utf8();
+  Launcher launcher(platform);
+  ManualForm manualForm(launcher);
+  LauncherForm launcherForm(launcher, platform, manualForm);
+  bool manualShown = false;
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    bringToFront(platform.mainWindow()->window());
+    clickOn(platform.mainWindow()->control(ControlId::Manual));
+  });
+  script.then("the message shows", shown(kError), [&] {
+    manualShown = shownWindow(kManual) != nullptr;
+    EXPECT_EQ(::GetWindow(shownWindow(kError), GW_OWNER), platform.mainWindow()->window());
+    bringToFront(shownWindow(kError));
+    pressKey(VK_RETURN);
+  });
+  script.then("the message goes", gone(kError), [&] {
+    bringToFront(platform.mainWindow()->window());
+    clickOn(platform.mainWindow()->control(ControlId::About));
+  });
+  script.then("the launcher still works", shown(test_support::kAbout), [] {
+    bringToFront(shownWindow(test_support::kAbout));
+    pressKey(VK_RETURN);
+  });
+  script.then("the box goes", gone(test_support::kAbout),
+              [&] { pressCloseBox(platform.mainWindow()->window()); });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_FALSE(manualShown) << "no empty manual window";
+  ASSERT_EQ(platform.messageTexts.size(), 2U);
+  EXPECT_TRUE(platform.messageTexts[0].starts_with(
+      "マニュアルを表示できません！\r\nブラウザー コントロールを作成できません。\r\n"))
+      << platform.messageTexts[0];
+}
+
+// COM objects have no virtual destructor: only Release deletes them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+// What goes wrong when the host connects to the control's events.
+enum class EventsFault { None, NoConnectionPoint, SinkRefused };
+
+// The connection point of a control's events, which may refuse the sink.
+class EventsPoint final : public IConnectionPoint {
+ public:
+  explicit EventsPoint(bool refusesSinks) : refusesSinks_(refusesSinks) {}
+  EventsPoint(const EventsPoint&) = delete;
+  EventsPoint& operator=(const EventsPoint&) = delete;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid != IID_IUnknown && iid != IID_IConnectionPoint) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
+    *iid = DIID_DWebBrowserEvents2;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+    if (refusesSinks_) return CONNECT_E_ADVISELIMIT;
+    sink_ = ComPtr<IUnknown>::share(sink);
+    *cookie = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override {
+    sink_.reset();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
+
+ private:
+  ~EventsPoint() = default;
+
+  bool refusesSinks_;
+  ULONG references_ = 1;
+  ComPtr<IUnknown> sink_;
+};
+
+// A control that is made and goes in place as the WebBrowser control does,
+// but whose events may not connect: it has no connection point for them,
+// or its connection point refuses the host's sink.
+class UnconnectableControl final : public IOleObject, public IConnectionPointContainer {
+ public:
+  explicit UnconnectableControl(EventsFault fault) : fault_(fault) { ++alive; }
+  UnconnectableControl(const UnconnectableControl&) = delete;
+  UnconnectableControl& operator=(const UnconnectableControl&) = delete;
+
+  static inline int alive = 0;  // objects not yet deleted
+  static inline bool closed = false;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IOleObject) {
+      *out = static_cast<IOleObject*>(this);
+    } else if (iid == IID_IConnectionPointContainer) {
+      *out = static_cast<IConnectionPointContainer*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  // IOleObject: a client site, in-place activation and Close; nothing else.
+  HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override {
+    site_ = ComPtr<IOleClientSite>::share(site);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** site) override {
+    *site = site_.get();
+    if (*site != nullptr) (*site)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Close(DWORD) override {
+    closed = true;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+
+  // IConnectionPointContainer
+  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
+    *point = nullptr;
+    if (fault_ == EventsFault::NoConnectionPoint || iid != DIID_DWebBrowserEvents2) {
+      return CONNECT_E_NOCONNECTION;
+    }
+    *point = new EventsPoint(fault_ == EventsFault::SinkRefused);
+    return S_OK;
+  }
+
+ private:
+  ~UnconnectableControl() { --alive; }
+
+  EventsFault fault_;
+  ULONG references_ = 1;
+  ComPtr<IOleClientSite> site_;
+};
+
+// Makes UnconnectableControl objects with the fault it is given.
+class UnconnectableControlFactory final : public IClassFactory {
+ public:
+  explicit UnconnectableControlFactory(EventsFault fault) : fault_(fault) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid != IID_IUnknown && iid != IID_IClassFactory) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    *out = this;
+    return S_OK;
+  }
+  // Lives on the test's stack, registered for the test's while.
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    *out = nullptr;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    auto* const control = new UnconnectableControl(fault_);
+    const HRESULT result = control->QueryInterface(iid, out);
+    control->Release();
+    return result;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+ private:
+  EventsFault fault_;
+};
+
+#pragma GCC diagnostic pop
+
+// Without its events the control would show pages with no rule over where
+// they go, open windows of its own and offer downloads: a control whose
+// events cannot be connected is let go at once, and the host says why it
+// has none, as it does when none can be made.
+TEST(BrowserHost, ControlWhoseEventsCannotBeConnectedIsNoControl) {
+  constexpr CLSID kTestControl = {
+      0x5e1a0a7a, 0x1d2c, 0x4b8e, {0x9a, 0x31, 0x6f, 0x20, 0x14, 0x77, 0x0c, 0x35}};
+  struct Case {
+    std::string what;
+    EventsFault fault;
+    bool available;
+  };
+  for (const Case& c : {Case{"no connection point", EventsFault::NoConnectionPoint, false},
+                        Case{"the sink refused", EventsFault::SinkRefused, false},
+                        Case{"connected", EventsFault::None, true}}) {
+    UnconnectableControl::closed = false;
+    UnconnectableControlFactory factory(c.fault);
+    DWORD registration = 0;
+    ASSERT_EQ(::CoRegisterClassObject(kTestControl, &factory, CLSCTX_INPROC_SERVER,
+                                      REGCLS_MULTIPLEUSE, &registration),
+              S_OK);
+    const TestWindow window(::CreateWindowExW(0, L"STATIC", L"ホスト", WS_OVERLAPPED, 0, 0, 400,
+                                              300, nullptr, nullptr, nullptr, nullptr));
+    bool asked = false;
+    {
+      const BrowserHost host(window.get(), RECT{8, 8, 300, 200}, kTestControl,
+                             [&asked](const Navigation&) { return asked = true; });
+      EXPECT_EQ(host.whyUnavailable().empty(), c.available)
+          << c.what << ": " << host.whyUnavailable();
+      EXPECT_EQ(UnconnectableControl::alive, c.available ? 1 : 0) << c.what << ": let go at once";
+      EXPECT_EQ(UnconnectableControl::closed, !c.available) << c.what;
+      if (!c.available) {
+        EXPECT_EQ(host.eventSink(), nullptr) << c.what;
+        EXPECT_EQ(host.controlWindow(), nullptr) << c.what;
+      }
+    }
+    ::CoRevokeClassObject(registration);
+    EXPECT_EQ(UnconnectableControl::alive, 0) << c.what;
+    EXPECT_TRUE(UnconnectableControl::closed) << c.what;
+    EXPECT_FALSE(asked) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace velunara

@@ -1,0 +1,196 @@
+#pragma once
+// What the Win32 window tests share: the launcher's forms on the real Win32
+// platform in this process, with the install folder and the processes kept
+// in the test's hands; the conditions their user scripts wait for; and the
+// browser control's events as the control sends them to its host's sink
+// (the control under Wine, with no HTML engine, raises almost none itself).
+
+#include <gtest/gtest.h>
+// clang-format off
+#include <exdispid.h>
+#include <shlwapi.h>
+// clang-format on
+
+#include <string>
+#include <vector>
+
+#include "desktop_user.h"
+#include "forms.h"
+#include "test_platform.h"
+#include "test_system.h"
+#include "win32/scoped_com.h"
+#include "win32/wide.h"
+#include "win32/win32_platform.h"
+
+namespace velunara::test_support {
+
+inline const std::wstring kLauncher = L"Velunara";
+inline const std::wstring kManual = L"マニュアル";
+inline const std::wstring kAbout = L"このゲームは";
+inline const std::wstring kError = L"ダメっすよ！";
+
+using Win32TestPlatform = TestPlatform<Win32Platform>;
+
+class Win32FormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform.folder = install.utf8(); }
+
+  HWND launcherControl(ControlId id) const { return platform.mainWindow()->control(id); }
+  static HWND focused() { return ::GetFocus(); }
+
+  TempFolder install{"ベルナラ インストール"};
+  Win32TestPlatform platform;
+  Launcher launcher{platform};
+  ManualForm manualForm{launcher};
+  LauncherForm launcherForm{launcher, platform, manualForm};
+};
+
+inline auto shown(const std::wstring& caption) {
+  return [caption] { return shownWindow(caption) != nullptr; };
+}
+inline auto gone(const std::wstring& caption) {
+  return [caption] { return shownWindow(caption) == nullptr; };
+}
+
+inline void writeManual(const TempFolder& install) {
+  install.write("Manual/index.html",
+                "<!doctype html><meta charset=utf-8><title>目次</title>"
+                "<a id=to-controls href=controls.html>操作方法</a>");
+}
+
+// The file-system path a file: URL names, as the system reads it.
+inline std::wstring pathOfUrl(const std::wstring& url) {
+  std::wstring path(32768, L'\0');
+  auto size = static_cast<DWORD>(path.size());
+  if (FAILED(::PathCreateFromUrlW(url.c_str(), path.data(), &size, 0))) return L"(no path)";
+  path.resize(size);
+  return path;
+}
+
+// A control event's arguments, given first to last as the event lists them
+// and handed over last first, as the control hands them.
+class EventArguments {
+ public:
+  EventArguments& add(const VARIANT& value) {
+    values_.insert(values_.begin(), value);
+    return *this;
+  }
+  EventArguments& dispatch(IDispatch* value) {
+    VARIANT argument{};
+    argument.vt = VT_DISPATCH;
+    argument.pdispVal = value;
+    return add(argument);
+  }
+  // A value the event passes by reference, as BeforeNavigate2 passes its URL.
+  EventArguments& byReference(VARIANT& value) {
+    VARIANT argument{};
+    argument.vt = VT_BYREF | VT_VARIANT;
+    argument.pvarVal = &value;
+    return add(argument);
+  }
+  EventArguments& cancel(VARIANT_BOOL& value) {
+    VARIANT argument{};
+    argument.vt = VT_BYREF | VT_BOOL;
+    argument.pboolVal = &value;
+    return add(argument);
+  }
+  EventArguments& number(LONG value) {
+    VARIANT argument{};
+    argument.vt = VT_I4;
+    argument.lVal = value;
+    return add(argument);
+  }
+  EventArguments& flag(bool value) {
+    VARIANT argument{};
+    argument.vt = VT_BOOL;
+    argument.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return add(argument);
+  }
+  EventArguments& text(const ScopedBstr& value) {
+    VARIANT argument{};
+    argument.vt = VT_BSTR;
+    argument.bstrVal = value.get();
+    return add(argument);
+  }
+
+  // What the sink's Invoke answers, asked for the interface `iid` (the
+  // control always asks for none, IID_NULL).
+  HRESULT invoke(IDispatch* sink, DISPID event, REFIID iid) {
+    DISPPARAMS arguments{values_.data(), nullptr, static_cast<UINT>(values_.size()), 0};
+    return sink->Invoke(event, iid, 0, DISPATCH_METHOD, &arguments, nullptr, nullptr, nullptr);
+  }
+  void sendTo(IDispatch* sink, DISPID event) { EXPECT_EQ(invoke(sink, event, IID_NULL), S_OK); }
+
+ private:
+  std::vector<VARIANT> values_;
+};
+
+// The arguments of BeforeNavigate2(frame, URL, flags, target frame, post
+// data, headers, Cancel) as the control sends them for a link, the values
+// held for as long as the event needs them.
+class LinkNavigation {
+ public:
+  LinkNavigation(IDispatch* frame, const std::string& location) : url_(widen(location)) {
+    address_.vt = VT_BSTR;
+    address_.bstrVal = url_.get();
+    flags_.vt = VT_I4;
+    flags_.lVal = 0x40;  // a link
+    targetFrame_.vt = VT_BSTR;
+    postData_.vt = VT_BYREF | VT_VARIANT;
+    postData_.pvarVal = &noPostData_;
+    headers_.vt = VT_BSTR;
+    arguments_.dispatch(frame)
+        .byReference(address_)
+        .byReference(flags_)
+        .byReference(targetFrame_)
+        .byReference(postData_)
+        .byReference(headers_)
+        .cancel(cancel_);
+  }
+  LinkNavigation(const LinkNavigation&) = delete;
+  LinkNavigation& operator=(const LinkNavigation&) = delete;
+
+  EventArguments& arguments() { return arguments_; }
+  [[nodiscard]] bool cancelled() const { return cancel_ != VARIANT_FALSE; }
+
+ private:
+  ScopedBstr url_;
+  VARIANT address_{};
+  VARIANT flags_{};
+  VARIANT targetFrame_{};
+  VARIANT noPostData_{};
+  VARIANT postData_{};
+  VARIANT headers_{};
+  VARIANT_BOOL cancel_ = VARIANT_FALSE;
+  EventArguments arguments_;
+};
+
+// BeforeNavigate2 for a link from `frame` to `location`: whether it was
+// cancelled.
+inline bool beforeNavigate(IDispatch* sink, IDispatch* frame, const std::string& location) {
+  LinkNavigation navigation(frame, location);
+  navigation.arguments().sendTo(sink, DISPID_BEFORENAVIGATE2);
+  return navigation.cancelled();
+}
+
+// NewWindow3(new browser, Cancel, flags, opener's URL, URL): whether it was
+// cancelled.
+inline bool newWindow(IDispatch* sink, const std::string& location, DWORD flags) {
+  const ScopedBstr url(widen(location));
+  const ScopedBstr opener(L"about:blank");
+  IDispatch* newBrowser = nullptr;
+  VARIANT newBrowserArgument{};
+  newBrowserArgument.vt = VT_BYREF | VT_DISPATCH;
+  newBrowserArgument.ppdispVal = &newBrowser;
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  EventArguments()
+      .add(newBrowserArgument)
+      .cancel(cancel)
+      .number(static_cast<LONG>(flags))
+      .text(opener)
+      .text(url)
+      .sendTo(sink, DISPID_NEWWINDOW3);
+  return cancel != VARIANT_FALSE;
+}
+
+}  // namespace velunara::test_support
