@@ -17,12 +17,6 @@
 #             and menu-entry, which adds them to the player's menu
 # Plain `cmake --install` installs the first two.
 
-# The licence's copyright line, written once in LICENSE: the version
-# record, the packages' copyright file and the read-mes take it from there.
-file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE copyright_line ENCODING UTF-8 REGEX "^Copyright \\(c\\) ")
-string(REGEX REPLACE "^Copyright \\(c\\) " "" VELUNARA_COPYRIGHT "${copyright_line}")
-string(REGEX REPLACE "^[0-9, -]+ " "" VELUNARA_COPYRIGHT_HOLDER "${VELUNARA_COPYRIGHT}")
-
 if(WIN32)
   # The players' read-me is Japanese and English, so it is UTF-8 with a BOM
   # (its .in keeps the BOM) and CRLF line ends, which Notepad on every
@@ -67,7 +61,7 @@ endif()
 file(READ ${PROJECT_SOURCE_DIR}/platform/linux/velunara.desktop.in DESKTOP_ENTRY)
 string(STRIP "${DESKTOP_ENTRY}" DESKTOP_ENTRY)
 set(VELUNARA_MENU_ENTRY ${CMAKE_BINARY_DIR}/menu-entry CACHE INTERNAL "The menu-entry script")
-configure_file(${PROJECT_SOURCE_DIR}/packaging/menu-entry.in ${VELUNARA_MENU_ENTRY} @ONLY
+configure_file(${PROJECT_SOURCE_DIR}/packaging/menu-entry ${VELUNARA_MENU_ENTRY} @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
 
