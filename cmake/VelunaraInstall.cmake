@@ -120,7 +120,15 @@ string(REPLACE "\n" "\n " VELUNARA_LICENSE_PARAGRAPH " ${licence}")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velunara COMPONENT Desktop)
 
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides RENAME velunara
+# lintian's overrides, for the install folder where the .deb has it.
+if(IS_ABSOLUTE "${VELUNARA_INSTALL_FOLDER}")
+  string(REGEX REPLACE "^/+" "" deb_folder "${VELUNARA_INSTALL_FOLDER}")
+else()
+  set(deb_folder "usr/${VELUNARA_INSTALL_FOLDER}")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in
+               ${CMAKE_BINARY_DIR}/lintian-overrides @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides RENAME velunara
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT Debian EXCLUDE_FROM_ALL)
 
 velunara_install_folder(. Portable EXCLUDE_FROM_ALL)
