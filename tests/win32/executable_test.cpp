@@ -173,8 +173,9 @@ TEST(Executable, CarriesItsIconAtEverySizeOneManifestAndTheTitlePicture) {
     }
   }
 
-  // One manifest, with the id Windows reads for a program, asking for visual
-  // styles and per-monitor DPI awareness.
+  // One manifest, with the id Windows reads for a program, naming the
+  // launcher at the project's version and asking for visual styles and
+  // per-monitor DPI awareness.
   const std::vector<ULONG_PTR> manifests =
       resourcesOf(program, MAKEINTRESOURCEW(24));  // RT_MANIFEST
   ASSERT_EQ(manifests.size(), 1U) << "one manifest";
@@ -182,7 +183,8 @@ TEST(Executable, CarriesItsIconAtEverySizeOneManifestAndTheTitlePicture) {
   const BYTE* manifest = bytesOf(program, manifests.front(), MAKEINTRESOURCEW(24), &size);
   ASSERT_NE(manifest, nullptr);
   const std::string text(reinterpret_cast<const char*>(manifest), size);
-  for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+  for (const char* part : {"name=\"Velunara.Launcher\" version=\"1.0.0.0\"",
+                           "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
                            ">PerMonitorV2, PerMonitor<", ">true/pm<", ">true</longPathAware>"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
