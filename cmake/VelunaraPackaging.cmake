@@ -1,38 +1,47 @@
 # Release packages: `cmake --build --preset <windows|linux> --target package`.
-# Each package holds what `cmake --install` installs for its target.
-#   Windows: a flat zip, Velunara.exe and the players' README.txt.
-#   Linux:   a .deb for /usr and a .tar.gz laid out from the root for the
-#            configured install prefix (/usr/local unless set).
+# What each holds is chosen from the install's components
+# (cmake/VelunaraInstall.cmake):
+#   Windows: a flat zip: Velunara.exe, the players' read-me and the licence.
+#   Linux:   a .deb that installs the whole install folder where Debian keeps
+#            a game's files (/usr/lib/games/velunara), with its menu entry,
+#            icons, metainfo and copyright; and a .tar.gz of one folder that
+#            runs wherever the player unpacks it.
+# Reproducible: the package step takes the last commit's time for every
+# date it writes (cmake/VelunaraCPackOptions.cmake).
 
-set(VELUNARA_PACKAGE_MAINTAINER "Velunara developers <dev@velunara.invalid>" CACHE STRING
+set(VELUNARA_PACKAGE_MAINTAINER "${VELUNARA_COPYRIGHT_HOLDER} <velunara@users.noreply.invalid>" CACHE STRING
     "The Maintainer of the .deb (name <address>)")
 
 set(CPACK_PACKAGE_NAME Velunara)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Velunara developers")
+set(CPACK_PACKAGE_VENDOR "${VELUNARA_COPYRIGHT_HOLDER}")
 set(CPACK_PACKAGE_CONTACT ${VELUNARA_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "launcher window of the game Velunara")
-# No folder around the files: the zip unpacks beside the game's files, and
-# the .tar.gz unpacks onto the root.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# Read at package time: where the commit's time comes from, and what each
+# package holds.
+set(CPACK_VELUNARA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_VELUNARA_BUILD_DIR ${CMAKE_BINARY_DIR})
+set(CPACK_VELUNARA_MAINTAINER ${VELUNARA_PACKAGE_MAINTAINER})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/VelunaraCPackOptions.cmake)
+# No folder around the zip's files, which unpack beside the game's; the
+# tarball's one folder is its own (VelunaraCPackOptions.cmake).
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR TGZ DEB)
-  set(CPACK_PACKAGE_FILE_NAME velunara-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  # The tarball's name, and its folder's.
+  set(VELUNARA_TARBALL_NAME velunara-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_PACKAGE_FILE_NAME ${VELUNARA_TARBALL_NAME})
   set(CPACK_STRIP_FILES ON)
-  # The folders in the packages are 755 whatever the builder's umask.
-  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/VelunaraCPackFolders.cmake)
+  # Modes whatever the builder's umask, and the .deb's changelog.
+  set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/VelunaraCPackStaging.cmake)
   # The menu entry names the launcher by its full path, written while
-  # installing from CMAKE_INSTALL_PREFIX. So each package is installed under
-  # the prefix it will have on the user's machine, into a staging DESTDIR;
-  # cmake/VelunaraCPackOptions.cmake sets that prefix per package. (Left to
-  # itself, CPack makes the .tar.gz with its staging folder as the prefix,
-  # and the entry would start the launcher from there.)
+  # installing from CMAKE_INSTALL_PREFIX. So the .deb is installed under the
+  # prefix it will have on the user's machine, into a staging DESTDIR.
   set(CPACK_SET_DESTDIR ON)
-  set(CPACK_VELUNARA_TARBALL_PREFIX ${CMAKE_INSTALL_PREFIX})
-  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/VelunaraCPackOptions.cmake)
 
   set(CPACK_DEBIAN_PACKAGE_NAME velunara)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -50,9 +59,9 @@ else()
 A small fixed-size window that starts the game Velunara, shows its HTML
 manual in an embedded browser, tells the installed version and quits.
 
-The launcher lives in the game's install folder, where the game's own files
-(nowVersion.txt, Game_VN1/ and Manual/) go beside it. It reads the game's
-version from nowVersion.txt and writes nothing.]=])
+The package holds the game's whole install folder: the launcher beside
+the game's own files (nowVersion.txt, Game_VN1/ and Manual/). The
+launcher reads the game's version from nowVersion.txt and writes nothing.]=])
 endif()
 
 include(CPack)

@@ -21,13 +21,14 @@ else()
 endif()
 include(GoogleTest)
 
-# velunara_add_test(<name> SOURCES <file>... [LIBRARIES <target>...] [OWN_MAIN])
+# velunara_add_test(<name> SOURCES <file>... [LIBRARIES <target>...] [OWN_MAIN]
+#                   [PROPERTIES <name> <value>...])
 # Builds one test program and registers its cases with CTest. The cases are
 # listed when the tests run, not at build time, so a cross build needs no
 # emulator to build. OWN_MAIN: the sources bring main() (to set up a
-# toolkit first).
+# toolkit first). PROPERTIES: CTest's properties for every case.
 function(velunara_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN" "" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN" "" "SOURCES;LIBRARIES;PROPERTIES")
   add_executable(${name} ${arg_SOURCES})
   if(arg_OWN_MAIN)
     set(gtest_library GTest::gtest)
@@ -39,5 +40,5 @@ function(velunara_add_test name)
     DISCOVERY_MODE PRE_TEST
     NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${CMAKE_SYSTEM_NAME})
+    PROPERTIES LABELS ${CMAKE_SYSTEM_NAME} ${arg_PROPERTIES})
 endfunction()

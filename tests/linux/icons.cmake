@@ -1,49 +1,61 @@
 # The icon files an install holds: the game's icon at every size of the
-# desktop's icon theme, and its shapes as SVG, each installed from assets/.
-# Included by the install and package tests.
+# desktop's icon theme, and the scalable one where assets/ has it, each
+# installed from assets/. Included by the install and package tests.
 set(velunara_icon_sizes 16 22 24 32 48 64 128 256)
 
-# `out`: the icon files' paths under `prefix`.
-function(velunara_icon_files prefix out)
+# `out`: the icon files' paths under `theme` (a folder laid out as the
+# hicolor theme is), for the art in `assets`.
+function(velunara_icon_files theme assets out)
   set(files)
   foreach(size ${velunara_icon_sizes})
-    list(APPEND files ${prefix}/share/icons/hicolor/${size}x${size}/apps/velunara.png)
+    list(APPEND files ${theme}/${size}x${size}/apps/velunara.png)
   endforeach()
-  list(APPEND files ${prefix}/share/icons/hicolor/scalable/apps/velunara.svg)
+  if(EXISTS ${assets}/icon.svg)
+    list(APPEND files ${theme}/scalable/apps/velunara.svg)
+  endif()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Fails unless each icon under `root` + `prefix` is its file in `assets`, and
-# each picture is as large as its folder says (64 x 64: the window's icon).
-function(velunara_check_icons root prefix assets what)
-  set(theme ${root}${prefix}/share/icons/hicolor)
+# `out`: "<width> <height> <bit depth> <colour type>" of a PNG, read from the
+# header chunk that follows its signature.
+function(velunara_png_header png out)
+  file(READ ${png} header LIMIT 26 HEX)
+  if(NOT header MATCHES "^89504e470d0a1a0a0000000d49484452")
+    set(${out} "not a PNG" PARENT_SCOPE)
+    return()
+  endif()
+  string(SUBSTRING "${header}" 32 8 width)
+  string(SUBSTRING "${header}" 40 8 height)
+  string(SUBSTRING "${header}" 48 2 depth)
+  string(SUBSTRING "${header}" 50 2 colour)
+  foreach(field width height depth colour)
+    math(EXPR ${field} "0x${${field}}")
+  endforeach()
+  set(${out} "${width} ${height} ${depth} ${colour}" PARENT_SCOPE)
+endfunction()
+
+# Fails unless each icon in `theme` is its file in `assets` and is as large
+# as its folder says, in true colour with alpha (8 bits a channel, colour
+# type 6), and the scalable one is assets' icon.svg.
+function(velunara_check_icons theme assets what)
   foreach(size ${velunara_icon_sizes})
     set(icon ${theme}/${size}x${size}/apps/velunara.png)
-    if(size EQUAL 64)
-      set(asset ${assets}/icon.png)
-    else()
-      set(asset ${assets}/icon-${size}.png)
-    endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${icon} ${asset}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${icon} ${assets}/icon-${size}.png
                     RESULT_VARIABLE differs)
     if(differs)
-      message(FATAL_ERROR "the ${what}'s ${size} x ${size} icon is not ${asset}")
+      message(FATAL_ERROR "the ${what}'s ${size} x ${size} icon is not ${assets}/icon-${size}.png")
     endif()
-    # A PNG's width and height follow its signature, as 32-bit numbers.
-    file(READ ${icon} header LIMIT 24 HEX)
-    string(SUBSTRING "${header}" 32 16 found)
-    math(EXPR digits "${size}" OUTPUT_FORMAT HEXADECIMAL)
-    string(REPLACE "0x" "0000000" digits "${digits}")
-    string(LENGTH "${digits}" length)
-    math(EXPR from "${length} - 8")
-    string(SUBSTRING "${digits}" ${from} 8 digits)
-    if(NOT found STREQUAL "${digits}${digits}")
-      message(FATAL_ERROR "the ${what}'s ${size} x ${size} icon is of another size: ${found}")
+    velunara_png_header(${icon} found)
+    if(NOT found STREQUAL "${size} ${size} 8 6")
+      message(FATAL_ERROR "the ${what}'s ${size} x ${size} icon is no ${size} x ${size} "
+                          "picture in true colour with alpha: ${found}")
     endif()
   endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${theme}/scalable/apps/velunara.svg
-                          ${assets}/icon.svg RESULT_VARIABLE differs)
-  if(differs)
-    message(FATAL_ERROR "the ${what}'s scalable icon is not ${assets}/icon.svg")
+  if(EXISTS ${assets}/icon.svg)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${theme}/scalable/apps/velunara.svg
+                            ${assets}/icon.svg RESULT_VARIABLE differs)
+    if(differs)
+      message(FATAL_ERROR "the ${what}'s scalable icon is not ${assets}/icon.svg")
+    endif()
   endif()
 endfunction()

@@ -1,39 +1,58 @@
-# cmake --install into a fresh prefix puts the launcher, the menu entry and
-# the icon at every size where desktops look, and the entry starts that
-# launcher.
-#   cmake -DBUILD=<build folder> -DPREFIX=<empty folder> -DASSETS=<assets/>
-#         -P install_test.cmake
+# cmake --install into a fresh prefix puts the whole install folder (the
+# launcher beside the game's files), a menu entry that starts it there, the
+# icon at every size, the metainfo and the copyright file where desktops
+# and software centres look. The prefix holds characters the menu entry has
+# to escape or quote, and one that GLib will not find a program by unless
+# the entry is written for it ("%"). (A backslash, which CMake's install
+# takes for a separator, is tried by the menu-entry test.)
+#   cmake -DBUILD=<build folder> -DSCRATCH=<folder to empty> -DASSETS=<assets/>
+#         -DGAME=<the game's folder> -DINSTALL_FOLDER=<under the prefix>
+#         -DSTAND_IN=<stand-in program> -P install_test.cmake
+cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
-file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+include(${CMAKE_CURRENT_LIST_DIR}/menu_entry.cmake)
+file(REMOVE_RECURSE ${SCRATCH})
+set(prefix "${SCRATCH}/100% \"quoted\" $HOME `tick` ベルナラ")
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
-set(entry ${PREFIX}/share/applications/velunara.desktop)
-velunara_icon_files(${PREFIX} icons)
-foreach(file ${entry} ${icons})
+# The install folder is the launcher and exactly the game's files.
+set(folder "${prefix}/${INSTALL_FOLDER}")
+file(GLOB_RECURSE game_files LIST_DIRECTORIES false RELATIVE ${GAME} ${GAME}/*)
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${folder} ${folder}/*)
+set(expected ${game_files} velunara)
+list(SORT expected)
+list(SORT installed)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "the install folder holds ${installed}\n  instead of ${expected}")
+endif()
+foreach(file ${game_files})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${GAME}/${file} ${folder}/${file}
+                  RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "the install folder's ${file} is not the game's")
+  endif()
+endforeach()
+
+set(entry ${prefix}/share/applications/velunara.desktop)
+set(metainfo ${prefix}/share/metainfo/org.velunara.velunara.metainfo.xml)
+set(copyright ${prefix}/share/doc/velunara/copyright)
+foreach(file ${entry} ${metainfo} ${copyright})
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+velunara_check_icons(${prefix}/share/icons/hicolor ${ASSETS} install)
 
-# The entry's own check, and its Exec line naming an installed program.
-execute_process(COMMAND desktop-file-validate ${entry}
-                RESULT_VARIABLE invalid OUTPUT_VARIABLE complaints ERROR_VARIABLE complaints)
-if(invalid OR NOT complaints STREQUAL "")
-  message(FATAL_ERROR "desktop-file-validate: ${complaints}")
-endif()
-file(STRINGS ${entry} exec REGEX "^Exec=")
-string(REGEX REPLACE "^Exec=\"(.*)\"$" "\\1" launcher "${exec}")
-if(NOT IS_ABSOLUTE "${launcher}" OR NOT EXISTS "${launcher}" OR IS_DIRECTORY "${launcher}")
-  message(FATAL_ERROR "the entry starts no installed launcher: ${exec}")
-endif()
-# It starts in the launcher's folder, as a game started from it expects.
-file(STRINGS ${entry} start_in REGEX "^Path=")
-get_filename_component(launcher_folder "${launcher}" DIRECTORY)
-if(NOT start_in STREQUAL "Path=${launcher_folder}")
-  message(FATAL_ERROR "the entry does not start in the launcher's folder: ${start_in}")
-endif()
-file(GLOB_RECURSE installed_files LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
-message(STATUS "installed: ${installed_files}")
+# The entry, started as a desktop starts it, starts the launcher in its
+# folder: here the stand-in in the launcher's place, which says how it was
+# started.
+velunara_validate_entry(${entry} install)
+file(COPY_FILE ${STAND_IN} ${folder}/velunara)
+velunara_start_entry(${entry} ${folder} ${SCRATCH} install)
 
-velunara_check_icons("" ${PREFIX} ${ASSETS} install)
+execute_process(COMMAND appstreamcli validate --no-net ${metainfo}
+                RESULT_VARIABLE invalid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(invalid)
+  message(FATAL_ERROR "appstreamcli validate: ${said}")
+endif()

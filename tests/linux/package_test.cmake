@@ -1,96 +1,168 @@
-# The release packages hold what cmake --install installs, under the prefix
-# each is for: the .deb under /usr, the .tar.gz under the configured install
-# prefix, laid out from the root. The menu entry of each starts the launcher
-# that package installs, and the .deb says what it needs.
-#   cmake -DCPACK=<cpack> -DBUILD=<build folder> -DSCRATCH=<folder to empty>
-#         -DVERSION=<x.y.z> -DPROCESSOR=<x86_64...> -DTARBALL_PREFIX=<prefix>
-#         -DINSTALL_FOLDER=<the launcher's folder> -DASSETS=<assets/>
-#         -P package_test.cmake
+# The release packages, made as `--target package` makes them and read
+# back: the .deb installs the whole install folder (the launcher beside the
+# game's files) under /usr/lib/games/velunara, with a menu entry that starts
+# it there, the icons, the metainfo, a machine-readable copyright file and a
+# changelog, and lintian finds nothing to say; the tarball is one folder
+# that runs where it is unpacked: the same install folder with the licence,
+# a read-me, menu-entry and the icons it adds. Made twice, they are the same
+# bytes. They are left unpacked in <SCRATCH>/deb-root and
+# <SCRATCH>/tarball-root, where the unpacked-package tests start them.
+#   cmake -DCPACK=<cpack> -DBUILD=<build folder> -DSOURCE=<source folder>
+#         -DSCRATCH=<folder to empty> -DVERSION=<x.y.z> -DPROCESSOR=<x86_64...>
+#         -DINSTALL_FOLDER=<under /usr> -DGAME=<the game's folder>
+#         -DASSETS=<assets/> -DLICENSE=<LICENSE> -DMENU_ENTRY=<menu-entry>
+#         [-DLINTIAN=ON] -P package_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/menu_entry.cmake)
 file(REMOVE_RECURSE ${SCRATCH})
+
 # Made under a builder's strict umask, which must not reach the packages.
-execute_process(COMMAND sh -c "umask 077 && exec \"$0\" \"$@\""
-                        ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${SCRATCH}
-                RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
-if(failed)
-  message(FATAL_ERROR "cpack failed:\n${log}")
-endif()
+function(make_packages into)
+  execute_process(COMMAND sh -c "umask 077 && exec \"$0\" \"$@\""
+                          ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${into}
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(failed)
+    message(FATAL_ERROR "cpack failed:\n${log}")
+  endif()
+endfunction()
+make_packages(${SCRATCH})
 
 execute_process(COMMAND dpkg --print-architecture
                 OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 set(deb_name velunara_${VERSION}_${architecture}.deb)
-set(tarball_name velunara-${VERSION}-linux-${PROCESSOR}.tar.gz)
+set(tarball_folder velunara-${VERSION}-linux-${PROCESSOR})
+set(tarball_name ${tarball_folder}.tar.gz)
 file(GLOB packages LIST_DIRECTORIES false RELATIVE ${SCRATCH} ${SCRATCH}/*)
 list(SORT packages)
 if(NOT packages STREQUAL "${tarball_name};${deb_name}")
   message(FATAL_ERROR "expected ${deb_name} and ${tarball_name}, made: ${packages}")
 endif()
+set(deb ${SCRATCH}/${deb_name})
+set(tarball ${SCRATCH}/${tarball_name})
 
-# Both packages unpacked: exactly the installed files (the launcher, its
-# menu entry and its icons), under the package's prefix; an executable
-# launcher; an entry that starts it; the icons from assets/.
-foreach(kind deb tarball)
-  set(root ${SCRATCH}/${kind}-root)
-  file(MAKE_DIRECTORY ${root})
-  if(kind STREQUAL deb)
-    set(prefix /usr)
-    set(list_command dpkg-deb --contents ${SCRATCH}/${deb_name})
-    execute_process(COMMAND dpkg-deb -x ${SCRATCH}/${deb_name} ${root} COMMAND_ERROR_IS_FATAL ANY)
-  else()
-    set(prefix ${TARBALL_PREFIX})
-    set(list_command tar -tvzf ${SCRATCH}/${tarball_name})
-    execute_process(COMMAND tar -xzf ${SCRATCH}/${tarball_name} -C ${root} COMMAND_ERROR_IS_FATAL ANY)
-  endif()
-  # What dpkg or tar as root would give each entry: folders and the launcher
-  # 755, the rest 644.
-  execute_process(COMMAND ${list_command} OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
-  string(REGEX MATCHALL "[^\n]+" entries "${listing}")
-  foreach(entry IN LISTS entries)
-    if(NOT entry MATCHES "^(drwxr-xr-x .*/|-rwxr-xr-x .*/velunara|-rw-r--r-- .*[^/])$")
-      message(FATAL_ERROR "the ${kind} holds an entry with the wrong mode: ${entry}")
+# Packed again: the same bytes, since every date in them is the last
+# commit's. (Outside a git checkout they carry the packing time.)
+execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct RESULT_VARIABLE no_git
+                OUTPUT_QUIET ERROR_QUIET)
+if(NOT no_git)
+  make_packages(${SCRATCH}/again)
+  foreach(package ${packages})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${package}
+                            ${SCRATCH}/again/${package} RESULT_VARIABLE differs)
+    if(differs)
+      message(FATAL_ERROR "${package} packed twice gives other bytes")
     endif()
   endforeach()
-  if(IS_ABSOLUTE "${INSTALL_FOLDER}")
-    set(launcher ${INSTALL_FOLDER}/velunara)
-  else()
-    set(launcher ${prefix}/${INSTALL_FOLDER}/velunara)
-  endif()
-  set(entry ${prefix}/share/applications/velunara.desktop)
-  velunara_icon_files(${prefix} icons)
+endif()
 
-  set(expected ${launcher} ${entry} ${icons})
-  list(TRANSFORM expected REPLACE "^/" "")
-  list(SORT expected)
-  file(GLOB_RECURSE held LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
-  list(SORT held)
-  if(NOT held STREQUAL expected)
-    message(FATAL_ERROR "the ${kind} holds ${held}\n  instead of ${expected}")
+# What the install folder holds in both: the launcher and the game's files.
+file(GLOB_RECURSE game_files LIST_DIRECTORIES false RELATIVE ${GAME} ${GAME}/*)
+set(folder_files velunara ${game_files})
+# The programs among them, which must be executable.
+set(programs velunara)
+foreach(file ${game_files})
+  execute_process(COMMAND test -x ${GAME}/${file} RESULT_VARIABLE not_executable)
+  if(NOT not_executable)
+    list(APPEND programs ${file})
   endif()
-
-  execute_process(COMMAND test -x ${root}${launcher} RESULT_VARIABLE not_executable)
-  if(not_executable)
-    message(FATAL_ERROR "the ${kind}'s launcher is not executable: ${launcher}")
-  endif()
-  execute_process(COMMAND desktop-file-validate ${root}${entry}
-                  RESULT_VARIABLE invalid OUTPUT_VARIABLE complaints ERROR_VARIABLE complaints)
-  if(invalid OR NOT complaints STREQUAL "")
-    message(FATAL_ERROR "desktop-file-validate on the ${kind}'s entry: ${complaints}")
-  endif()
-  file(STRINGS ${root}${entry} exec REGEX "^Exec=")
-  if(NOT exec STREQUAL "Exec=\"${launcher}\"")
-    message(FATAL_ERROR "the ${kind}'s entry does not start ${launcher}: ${exec}")
-  endif()
-  file(STRINGS ${root}${entry} start_in REGEX "^Path=")
-  get_filename_component(launcher_folder "${launcher}" DIRECTORY)
-  if(NOT start_in STREQUAL "Path=${launcher_folder}")
-    message(FATAL_ERROR "the ${kind}'s entry does not start in ${launcher_folder}: ${start_in}")
-  endif()
-  velunara_check_icons(${root} ${prefix} ${ASSETS} ${kind})
 endforeach()
 
-# The .deb's control data: dpkg reads it, and each field says the right thing.
-set(deb ${SCRATCH}/${deb_name})
+# Every entry owned by root, with the mode dpkg or tar as root gives it:
+# folders and programs 755, the rest 644. `prefix`: the entries' names
+# before the install folder's.
+function(check_listing listing what prefix)
+  string(REGEX MATCHALL "[^\n]+" entries "${listing}")
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^(drwxr-xr-x root/root .*/|-rwxr-xr-x root/root .*[^/]|-rw-r--r-- root/root .*[^/])$")
+      message(FATAL_ERROR "the ${what} holds an entry with the wrong mode or owner: ${entry}")
+    endif()
+  endforeach()
+  foreach(program ${programs} ${ARGN})
+    if(NOT listing MATCHES "\n-rwxr-xr-x root/root [^\n]* ${prefix}${program}\n")
+      message(FATAL_ERROR "the ${what}'s ${program} is not executable:\n${listing}")
+    endif()
+  endforeach()
+endfunction()
+
+# Fails unless `root` holds exactly `expected` (relative names).
+function(check_held root expected what)
+  file(GLOB_RECURSE held LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
+  list(SORT held)
+  list(SORT expected)
+  if(NOT held STREQUAL expected)
+    message(FATAL_ERROR "the ${what} holds ${held}\n  instead of ${expected}")
+  endif()
+endfunction()
+
+# --- The .deb.
+set(root ${SCRATCH}/deb-root)
+file(MAKE_DIRECTORY ${root})
+execute_process(COMMAND dpkg-deb -x ${deb} ${root} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND dpkg-deb --contents ${deb} OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+set(folder /usr/${INSTALL_FOLDER})
+check_listing("\n${listing}" .deb ".${folder}/")
+set(entry usr/share/applications/velunara.desktop)
+set(metainfo usr/share/metainfo/org.velunara.velunara.metainfo.xml)
+set(doc usr/share/doc/velunara)
+velunara_icon_files(usr/share/icons/hicolor ${ASSETS} icons)
+set(expected ${entry} ${metainfo} ${doc}/copyright ${doc}/changelog.gz
+             usr/share/lintian/overrides/velunara ${icons})
+foreach(file ${folder_files})
+  list(APPEND expected .${folder}/${file})
+endforeach()
+list(TRANSFORM expected REPLACE "^\\./" "")
+check_held(${root} "${expected}" .deb)
+velunara_check_icons(${root}/usr/share/icons/hicolor ${ASSETS} .deb)
+
+# Its menu entry is the one menu-entry writes for the install folder.
+velunara_validate_entry(${root}/${entry} .deb)
+execute_process(COMMAND ${MENU_ENTRY} print ${folder} OUTPUT_VARIABLE written COMMAND_ERROR_IS_FATAL ANY)
+file(READ ${root}/${entry} held_entry)
+if(NOT held_entry STREQUAL written)
+  message(FATAL_ERROR "the .deb's entry is not the one for ${folder}:\n${held_entry}")
+endif()
+execute_process(COMMAND appstreamcli validate --no-net ${root}/${metainfo}
+                RESULT_VARIABLE invalid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(invalid)
+  message(FATAL_ERROR "appstreamcli validate on the .deb's metainfo: ${said}")
+endif()
+
+# The copyright file in Debian's machine-readable format, the licence's
+# every line in its License paragraph; the changelog, compressed, for this
+# version.
+file(READ ${root}/${doc}/copyright copyright)
+file(STRINGS ${LICENSE} licence_lines ENCODING UTF-8 REGEX ".")
+if(NOT copyright MATCHES "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+   OR NOT copyright MATCHES "\nFiles: \\*\nCopyright: [^\n]*Velunara開発チーム\nLicense: Expat\n")
+  message(FATAL_ERROR "the .deb's copyright file is not in the machine-readable format:\n${copyright}")
+endif()
+foreach(line IN LISTS licence_lines)
+  string(FIND "${copyright}" "\n ${line}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the .deb's copyright file lacks the licence's line: ${line}")
+  endif()
+endforeach()
+execute_process(COMMAND gzip -dc ${root}/${doc}/changelog.gz OUTPUT_VARIABLE changelog
+                COMMAND_ERROR_IS_FATAL ANY)
+if(NOT changelog MATCHES "^velunara \\(${VERSION}\\) unstable; urgency=medium\n")
+  message(FATAL_ERROR "the .deb's changelog is not for ${VERSION}:\n${changelog}")
+endif()
+
+# lintian, with every check there is: nothing to say but what the package's
+# overrides explain. It judges the release build, which is what ships (the
+# sanitizer build's launcher is built otherwise on purpose).
+if(LINTIAN)
+  execute_process(COMMAND lintian --pedantic ${deb}
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE complaints)
+  string(REGEX REPLACE "[^\n]*running with root privileges is not recommended![^\n]*\n?" ""
+         complaints "${complaints}")
+  if(failed OR NOT said STREQUAL "" OR NOT complaints STREQUAL "")
+    message(FATAL_ERROR "lintian --pedantic on the .deb:\n${said}${complaints}")
+  endif()
+endif()
+
+# The control data: dpkg reads it, and each field says the right thing.
 execute_process(COMMAND dpkg-deb --info ${deb}
                 OUTPUT_VARIABLE info ERROR_VARIABLE info RESULT_VARIABLE unreadable)
 if(unreadable OR NOT info MATCHES " control *\n" OR NOT info MATCHES " md5sums *\n")
@@ -132,6 +204,30 @@ execute_process(COMMAND dpkg-query -W -f=\${Status}\\n ${names}
                 OUTPUT_VARIABLE states RESULT_VARIABLE unknown ERROR_VARIABLE unknown_names)
 if(unknown OR states MATCHES "not-installed")
   message(FATAL_ERROR "the .deb depends on packages not installed here: ${unknown_names}\n${depends}")
+endif()
+
+# --- The tarball: one folder, the install folder with the licence, the
+# read-me, menu-entry and the icons it adds.
+set(root ${SCRATCH}/tarball-root)
+file(MAKE_DIRECTORY ${root})
+execute_process(COMMAND tar -xzf ${tarball} -C ${root} COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND tar -tvzf ${tarball} OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+check_listing("\n${listing}" tarball "${tarball_folder}/" menu-entry)
+velunara_icon_files(menu-icons ${ASSETS} icons)
+set(expected ${folder_files} LICENSE-launcher.txt README-launcher.txt menu-entry ${icons})
+list(TRANSFORM expected PREPEND ${tarball_folder}/)
+check_held(${root} "${expected}" tarball)
+set(folder ${root}/${tarball_folder})
+velunara_check_icons(${folder}/menu-icons ${ASSETS} tarball)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${folder}/LICENSE-launcher.txt ${LICENSE}
+                RESULT_VARIABLE differs)
+if(differs)
+  message(FATAL_ERROR "the tarball's LICENSE-launcher.txt is not the licence")
+endif()
+file(READ ${folder}/README-launcher.txt readme)
+string(FIND "${readme}" "version ${VERSION} (Linux)\n" stated_version)
+if(stated_version EQUAL -1 OR readme MATCHES "@[A-Z_]+@")
+  message(FATAL_ERROR "README-launcher.txt does not state version ${VERSION}:\n${readme}")
 endif()
 
 foreach(package ${packages})

@@ -43,11 +43,25 @@ TEST(Executable, CarriesItsVersionRecordInJapaneseAndUnicode) {
   EXPECT_EQ(translation[0], 0x0411) << "Japanese";
   EXPECT_EQ(translation[1], 0x04B0) << "Unicode";
 
-  for (const wchar_t* name : {L"\\StringFileInfo\\041104B0\\FileVersion",
-                              L"\\StringFileInfo\\041104B0\\ProductVersion"}) {
+  // The texts: the version as the game writes its versions, and who makes
+  // it, as the licence names them.
+  struct Text {
+    const wchar_t* name;
+    const wchar_t* value;
+  };
+  constexpr Text kTexts[] = {
+      {L"FileVersion", L"1.00"},
+      {L"ProductVersion", L"1.00"},
+      {L"CompanyName", L"Velunara開発チーム"},
+      {L"LegalCopyright", L"Copyright © 2026 Velunara開発チーム"},
+  };
+  for (const Text& expected : kTexts) {
+    const std::wstring name = std::wstring(L"\\StringFileInfo\\041104B0\\") + expected.name;
     wchar_t* text = nullptr;
-    ASSERT_TRUE(::VerQueryValueW(record.data(), name, reinterpret_cast<void**>(&text), &size));
-    EXPECT_STREQ(text, L"1.00");
+    ASSERT_TRUE(
+        ::VerQueryValueW(record.data(), name.c_str(), reinterpret_cast<void**>(&text), &size))
+        << test_support::utf8Of(expected.name);
+    EXPECT_EQ(std::wstring(text), expected.value) << test_support::utf8Of(expected.name);
   }
 }
 
@@ -77,6 +91,30 @@ std::uint32_t bigEndian(const BYTE* bytes) {
          (std::uint32_t{bytes[2]} << 8U) | bytes[3];
 }
 
+// A true-colour icon image (header, BGRA rows, AND mask rows, both bottom
+// up) is drawn with its alpha: Windows draws one whose alpha is clear
+// throughout from its 1-bit mask alone. And where its alpha is clear, its
+// mask is set, so it is clear where the mask alone is used too.
+void expectAlphaInUse(const BYTE* image, DWORD imageSize, int size) {
+  const auto width = static_cast<std::size_t>(size);
+  const std::size_t maskRow = (width + 31) / 32 * 4;
+  ASSERT_GE(imageSize, sizeof(BITMAPINFOHEADER) + width * width * 4 + maskRow * width) << size;
+  const BYTE* const colours = image + sizeof(BITMAPINFOHEADER);
+  const BYTE* const mask = colours + width * width * 4;
+  bool alphaUsed = false;
+  int clearButUnmasked = 0;
+  for (std::size_t y = 0; y < width; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      const BYTE alpha = colours[(y * width + x) * 4 + 3];
+      const bool masked = (mask[y * maskRow + x / 8] & (0x80U >> (x % 8))) != 0;
+      alphaUsed = alphaUsed || alpha != 0;
+      if (alpha == 0 && !masked) ++clearButUnmasked;
+    }
+  }
+  EXPECT_TRUE(alphaUsed) << "the " << size << " x " << size << " image has no alpha";
+  EXPECT_EQ(clearButUnmasked, 0) << "pixels of the " << size << " clear but not masked";
+}
+
 TEST(Executable, CarriesItsIconAtEverySizeOneManifestAndTheTitlePicture) {
   HMODULE const program =
       ::LoadLibraryExW(launcherProgram().c_str(), nullptr,
@@ -84,8 +122,11 @@ TEST(Executable, CarriesItsIconAtEverySizeOneManifestAndTheTitlePicture) {
   ASSERT_NE(program, nullptr);
 
   // The first icon group is the executable's own icon: the 64 x 64 image in
-  // 256 colours first, then true colour with alpha at the sizes Windows
-  // shows icons at from 100 to 200 per cent, and at 256 for large views.
+  // 256 colours first, then true colour with alpha at 64 (which Windows
+  // takes over the 256-colour one where the screen has the colours: the
+  // big icon at 200 per cent, Explorer's medium view) and at the other
+  // sizes Windows shows icons at from 100 to 200 per cent, and at 256 for
+  // large views.
   const std::vector<ULONG_PTR> icons = resourcesOf(program, MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
   ASSERT_FALSE(icons.empty());
   EXPECT_EQ(icons.front(), static_cast<ULONG_PTR>(VELUNARA_ICON));
@@ -96,7 +137,7 @@ TEST(Executable, CarriesItsIconAtEverySizeOneManifestAndTheTitlePicture) {
     int size;
     int bits;
   };
-  constexpr Frame kFrames[] = {{64, 8},  {16, 32}, {20, 32}, {24, 32},
+  constexpr Frame kFrames[] = {{64, 8},  {64, 32}, {16, 32}, {20, 32}, {24, 32},
                                {32, 32}, {40, 32}, {48, 32}, {256, 32}};
   constexpr std::size_t kEntry = 14;  // GRPICONDIRENTRY
   ASSERT_EQ(group[4] | (group[5] << 8), static_cast<int>(std::size(kFrames)));
@@ -128,11 +169,13 @@ TEST(Executable, CarriesItsIconAtEverySizeOneManifestAndTheTitlePicture) {
       EXPECT_EQ(header.biWidth, frame.size);
       EXPECT_EQ(header.biHeight, 2 * frame.size);
       EXPECT_EQ(header.biBitCount, frame.bits);
+      if (frame.bits == 32) expectAlphaInUse(image, imageSize, frame.size);
     }
   }
 
-  // One manifest, with the id Windows reads for a program, asking for visual
-  // styles and per-monitor DPI awareness.
+  // One manifest, with the id Windows reads for a program, naming the
+  // launcher at the project's version and asking for visual styles and
+  // per-monitor DPI awareness.
   const std::vector<ULONG_PTR> manifests =
       resourcesOf(program, MAKEINTRESOURCEW(24));  // RT_MANIFEST
   ASSERT_EQ(manifests.size(), 1U) << "one manifest";
@@ -140,7 +183,8 @@ TEST(Executable, CarriesItsIconAtEverySizeOneManifestAndTheTitlePicture) {
   const BYTE* manifest = bytesOf(program, manifests.front(), MAKEINTRESOURCEW(24), &size);
   ASSERT_NE(manifest, nullptr);
   const std::string text(reinterpret_cast<const char*>(manifest), size);
-  for (const char* part : {"name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+  for (const char* part : {"name=\"Velunara.Launcher\" version=\"1.0.0.0\"",
+                           "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
                            ">PerMonitorV2, PerMonitor<", ">true/pm<", ">true</longPathAware>"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }

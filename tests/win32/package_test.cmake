@@ -1,14 +1,21 @@
-# The release zip holds Velunara.exe and the players' README.txt, with no
-# folder around them, and nothing else: no test program, no helper.
-#   cmake -DCPACK=<cpack> -DBUILD=<build folder> -DSCRATCH=<folder to empty>
-#         -DPROGRAM=<Velunara.exe> -DVERSION=<x.y.z> -P package_test.cmake
+# The release zip holds Velunara.exe, the players' read-me and the licence,
+# with no folder around them, and nothing else: no test program, no helper.
+# The read-me and the licence are named after the launcher, so unpacked
+# into the game's folder they clash with none of the game's own files.
+# Made twice, it is the same bytes.
+#   cmake -DCPACK=<cpack> -DBUILD=<build folder> -DSOURCE=<source folder>
+#         -DSCRATCH=<folder to empty> -DPROGRAM=<Velunara.exe> -DVERSION=<x.y.z>
+#         -DLICENSE=<LICENSE> -P package_test.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${SCRATCH})
-execute_process(COMMAND ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${SCRATCH}
-                RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
-if(failed)
-  message(FATAL_ERROR "cpack failed:\n${log}")
-endif()
+function(make_zip into)
+  execute_process(COMMAND ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${into}
+                  RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
+  if(failed)
+    message(FATAL_ERROR "cpack failed:\n${log}")
+  endif()
+endfunction()
+make_zip(${SCRATCH})
 
 set(zip_name Velunara-${VERSION}-win64.zip)
 file(GLOB packages LIST_DIRECTORIES false RELATIVE ${SCRATCH} ${SCRATCH}/*)
@@ -17,12 +24,25 @@ if(NOT packages STREQUAL zip_name)
 endif()
 set(zip ${SCRATCH}/${zip_name})
 
+# Packed again: the same bytes, since every date in it is the last
+# commit's. (Outside a git checkout it carries the packing time.)
+execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct RESULT_VARIABLE no_git
+                OUTPUT_QUIET ERROR_QUIET)
+if(NOT no_git)
+  make_zip(${SCRATCH}/again)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${zip} ${SCRATCH}/again/${zip_name}
+                  RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "${zip_name} packed twice gives other bytes")
+  endif()
+endif()
+
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip}
                 OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 string(STRIP "${listing}" listing)
 string(REPLACE "\n" ";" entries "${listing}")
 list(SORT entries)
-if(NOT entries STREQUAL "README.txt;Velunara.exe")
+if(NOT entries STREQUAL "LICENSE-launcher.txt;README-launcher.txt;Velunara.exe")
   message(FATAL_ERROR "the zip holds: ${entries}")
 endif()
 
@@ -38,20 +58,35 @@ endif()
 
 # Notepad reads the Japanese right only with a BOM, and shows one long line
 # without CR LF on the Windows versions we still run on.
-set(readme ${unpacked}/README.txt)
-file(READ ${readme} hex HEX)
-string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")  # "ef bb bf 56 ..."
-if(NOT bytes MATCHES "^ef bb bf ")
-  message(FATAL_ERROR "README.txt does not start with a UTF-8 BOM")
+function(check_crlf file)
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")  # "ef bb bf 56 ..."
+  string(REPLACE "0d 0a " "" bare "${bytes}")
+  if(bare MATCHES "(^| )0[ad] ")
+    message(FATAL_ERROR "${file} has a line end other than CR LF")
+  endif()
+endfunction()
+set(readme ${unpacked}/README-launcher.txt)
+file(READ ${readme} hex LIMIT 3 HEX)
+if(NOT hex STREQUAL "efbbbf")
+  message(FATAL_ERROR "README-launcher.txt does not start with a UTF-8 BOM")
 endif()
-string(REPLACE "0d 0a " "" bare "${bytes}")
-if(bare MATCHES "(^| )0[ad] ")
-  message(FATAL_ERROR "README.txt has a line end other than CR LF")
-endif()
+check_crlf(${readme})
 file(READ ${readme} text)
 string(FIND "${text}" "version ${VERSION}\n" stated_version)
-if(stated_version EQUAL -1 OR text MATCHES "@[A-Z_]+@")
-  message(FATAL_ERROR "README.txt does not state version ${VERSION}:\n${text}")
+string(FIND "${text}" "LICENSE-launcher.txt" names_licence)
+if(stated_version EQUAL -1 OR names_licence EQUAL -1 OR text MATCHES "@[A-Z_]+@")
+  message(FATAL_ERROR "README-launcher.txt does not state version ${VERSION} and the licence:\n${text}")
+endif()
+
+# The licence, word for word, with CR LF line ends.
+set(licence ${unpacked}/LICENSE-launcher.txt)
+check_crlf(${licence})
+file(READ ${licence} held)
+string(REPLACE "\r" "" held "${held}")
+file(READ ${LICENSE} expected)
+if(NOT held STREQUAL expected)
+  message(FATAL_ERROR "LICENSE-launcher.txt is not the licence:\n${held}")
 endif()
 
 file(SIZE ${zip} bytes)
