@@ -48,7 +48,7 @@ class CleanStart {
   // `redirects`: descriptors of the launcher's that the program gets as
   // others of its own, in order; every one above 2 and above those is
   // closed. No `to` may be another redirect's `from`.
-  explicit CleanStart(std::initializer_list<Redirect> redirects = {}) {
+  CleanStart(std::initializer_list<Redirect> redirects = {}) {
     ::posix_spawn_file_actions_init(&actions_);
     int highest = 2;
     for (const Redirect& redirect : redirects) {

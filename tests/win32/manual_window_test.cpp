@@ -254,7 +254,8 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
          true,
          false},
     };
-    const std::string manualPage = installFolderPath(install.utf8(), "Manual\\controls.html", kWindowsSeparator);
+    const std::string manualPage =
+        installFolderPath(install.utf8(), "Manual\\controls.html", kWindowsSeparator);
     for (const Case& c : cases) {
       platform.opened.clear();
       for (const Input& input : c.input) {
