@@ -51,6 +51,19 @@ class LauncherEndToEnd : public ::testing::Test {
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
   }
 
+  // The install folder with a version, a one-page manual and the stand-in
+  // as its game; what a run that opens the manual and starts the game adds
+  // to its environment, the stand-in's record at `started`.
+  std::vector<std::string> placeGameAndManual(const fs::path& started) const {
+    install.write("nowVersion.txt", "1.05");
+    install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
+    fs::create_directories(install.path() / "Game_VN1");
+    fs::copy_file(test_support::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
+    std::vector<std::string> environment = test_support::manualRunEnvironment();
+    environment.push_back("VELUNARA_STAND_IN_RECORD=" + started.string());
+    return environment;
+  }
+
   // Japanese with a blank, as many players' folders are named.
   TempFolder install{"ベルナラ インストール"};
   TempFolder elsewhere{"作業 フォルダ"};
@@ -179,13 +192,8 @@ TEST_F(LauncherEndToEnd, InstallFolderWhoseNameHoldsTheByte5CWorksThroughout) {
                              environment);
     const Shown window = launcher.waitShown("Velunara");
     EXPECT_EQ(launcher.shown().size(), 1U) << "no message before the window";
-    click(window, ControlId::About);
-    const Shown about = launcher.waitShown("このゲームは");
-    EXPECT_EQ(about.at("text"),
+    EXPECT_EQ(launcher.readAbout(window),
               "Velunara\\nただいまのバージョンは1.05です\\n制作：Velunara開発チーム");
-    focus(about);
-    press("Return");
-    launcher.waitHidden("このゲームは");
     launcher.openAndCloseManual(window, folder);
     click(window, ControlId::StartGame);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
@@ -228,13 +236,8 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
 // only (none of those WebKit opened), every signal at its default and none
 // blocked, and exactly the environment the launcher was started with.
 TEST_F(LauncherEndToEnd, GameStartedAfterTheManualInheritsNothingOfTheLaunchers) {
-  install.write("nowVersion.txt", "1.05");
-  install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
-  fs::create_directories(install.path() / "Game_VN1");
-  fs::copy_file(test_support::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
   const fs::path started = elsewhere.path() / "started.txt";
-  std::vector<std::string> environment = test_support::manualRunEnvironment();
-  environment.push_back("VELUNARA_STAND_IN_RECORD=" + started.string());
+  const std::vector<std::string> environment = placeGameAndManual(started);
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, environment);
   const Shown window = launcher.waitShown("Velunara");
   launcher.openAndCloseManual(window, install.path());
@@ -349,13 +352,8 @@ TEST_F(LauncherEndToEnd, NothingOfTheLauncherStaysWhileWineWritesOn) {
 // connection, what WebKit opens for the manual) never take their places,
 // and the game gets /dev/null as its standard descriptors.
 TEST_F(LauncherEndToEnd, LauncherWithoutStandardDescriptorsGivesTheGameDevNull) {
-  install.write("nowVersion.txt", "1.05");
-  install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
-  fs::create_directories(install.path() / "Game_VN1");
-  fs::copy_file(test_support::standInProgram(), install.path() / "Game_VN1" / "RPG_RT.exe");
   const fs::path started = elsewhere.path() / "started.txt";
-  std::vector<std::string> environment = test_support::manualRunEnvironment();
-  environment.push_back("VELUNARA_STAND_IN_RECORD=" + started.string());
+  const std::vector<std::string> environment = placeGameAndManual(started);
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, environment,
                            [] { return ::close(0) == 0 && ::close(1) == 0 && ::close(2) == 0; });
   const Shown window = launcher.waitShown("Velunara");

@@ -135,6 +135,15 @@ void LauncherProcess::waitHidden(std::string_view title) const {
   if (!hidden) ADD_FAILURE() << "the window \"" << title << "\" did not go";
 }
 
+std::string LauncherProcess::readAbout(const Shown& window) const {
+  click(window, ControlId::About);
+  const Shown about = waitShown("このゲームは");
+  focus(about);
+  press("Return");
+  waitHidden("このゲームは");
+  return about.at("text");
+}
+
 void LauncherProcess::openAndCloseManual(const Shown& window,
                                          const std::filesystem::path& install) const {
   click(window, ControlId::Manual);

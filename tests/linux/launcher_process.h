@@ -59,6 +59,9 @@ class LauncherProcess {
   void waitLoaded(std::string_view uri, int count = 1) const;
   // Waits until the window titled `title` has left the screen.
   void waitHidden(std::string_view title) const;
+  // Opens the About box from the launcher's `window`, and dismisses it with
+  // Enter once it has shown; its text ("\n" between lines).
+  std::string readAbout(const Shown& window) const;
   // Opens the manual from the launcher's `window`, waits for the start page
   // of the manual in `install` and closes it with its close box.
   void openAndCloseManual(const Shown& window, const std::filesystem::path& install) const;

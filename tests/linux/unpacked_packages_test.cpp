@@ -50,13 +50,8 @@ TEST(UnpackedPackages, LauncherFindsTheGameBesideItself) {
     LauncherProcess launcher(c.folder, elsewhere.path(), elsewhere.path() / "probe.txt",
                              test_support::manualRunEnvironment());
     const Shown window = launcher.waitShown("Velunara");
-    test_support::click(window, ControlId::About);
-    const Shown about = launcher.waitShown("このゲームは");
-    EXPECT_EQ(about.at("text"),
+    EXPECT_EQ(launcher.readAbout(window),
               "Velunara\\nただいまのバージョンは" + version + "です\\n制作：Velunara開発チーム");
-    test_support::focus(about);
-    test_support::press("Return");
-    launcher.waitHidden("このゲームは");
     launcher.openAndCloseManual(window, c.folder);
     test_support::click(window, ControlId::Quit);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);

@@ -271,13 +271,8 @@ TEST_F(WritesNothing, RunsFromAReadOnlyInstallFolder) {
                            [folder] { return mountReadOnly(folder.c_str()) == 0; });
   const Shown window = launcher.waitShown("Velunara");
   EXPECT_EQ(window.at("focus"), "cmdRun");
-  click(window, ControlId::About);
-  const Shown about = launcher.waitShown("このゲームは");
-  EXPECT_EQ(about.at("text"),
+  EXPECT_EQ(launcher.readAbout(window),
             "Velunara\\nただいまのバージョンは1.05です\\n制作：Velunara開発チーム");
-  focus(about);
-  press("Return");
-  launcher.waitHidden("このゲームは");
   launcher.openAndCloseManual(window, install.path());
   click(window, ControlId::StartGame);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
