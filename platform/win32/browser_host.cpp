@@ -85,21 +85,6 @@ bool followsALink(WPARAM key) { return key == VK_RETURN || key == VK_SPACE; }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
-// Counts references for the small COM objects below; only Release deletes.
-template <typename Object>
-class References {
- public:
-  ULONG add() { return ++count_; }
-  ULONG release(Object* object) {
-    const ULONG left = --count_;
-    if (left == 0) delete object;
-    return left;
-  }
-
- private:
-  ULONG count_ = 1;
-};
-
 // What the control asks of its container. The window and the place are the
 // form's; there are no menus, toolbars or status bar to share. As the HTML
 // engine's host it asks for pages drawn at the window's DPI, as the

@@ -674,12 +674,8 @@ class EventsPoint final : public IConnectionPoint {
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
 
   HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
     *iid = DIID_DWebBrowserEvents2;
@@ -702,9 +698,10 @@ class EventsPoint final : public IConnectionPoint {
 
  private:
   ~EventsPoint() = default;
+  friend class References<EventsPoint>;
 
   bool refusesSinks_;
-  ULONG references_ = 1;
+  References<EventsPoint> references_;
   ComPtr<IUnknown> sink_;
 };
 
@@ -732,12 +729,8 @@ class UnconnectableControl final : public IOleObject, public IConnectionPointCon
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
 
   // IOleObject: a client site, in-place activation and Close; nothing else.
   HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override {
@@ -789,9 +782,10 @@ class UnconnectableControl final : public IOleObject, public IConnectionPointCon
 
  private:
   ~UnconnectableControl() { --alive; }
+  friend class References<UnconnectableControl>;
 
   EventsFault fault_;
-  ULONG references_ = 1;
+  References<UnconnectableControl> references_;
   ComPtr<IOleClientSite> site_;
 };
 
