@@ -11,7 +11,7 @@
 #         -DSCRATCH=<folder to empty> -DVERSION=<x.y.z> -DPROCESSOR=<x86_64...>
 #         -DINSTALL_FOLDER=<under /usr> -DGAME=<the game's folder>
 #         -DASSETS=<assets/> -DLICENSE=<LICENSE> -DMENU_ENTRY=<menu-entry>
-#         [-DLINTIAN=ON] -P package_test.cmake
+#         -P package_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/menu_entry.cmake)
@@ -150,16 +150,13 @@ if(NOT changelog MATCHES "^velunara \\(${VERSION}\\) unstable; urgency=medium\n"
 endif()
 
 # lintian, with every check there is: nothing to say but what the package's
-# overrides explain. It judges the release build, which is what ships (the
-# sanitizer build's launcher is built otherwise on purpose).
-if(LINTIAN)
-  execute_process(COMMAND lintian --pedantic ${deb}
-                  RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE complaints)
-  string(REGEX REPLACE "[^\n]*running with root privileges is not recommended![^\n]*\n?" ""
-         complaints "${complaints}")
-  if(failed OR NOT said STREQUAL "" OR NOT complaints STREQUAL "")
-    message(FATAL_ERROR "lintian --pedantic on the .deb:\n${said}${complaints}")
-  endif()
+# overrides explain.
+execute_process(COMMAND lintian --pedantic ${deb}
+                RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE complaints)
+string(REGEX REPLACE "[^\n]*running with root privileges is not recommended![^\n]*\n?" ""
+       complaints "${complaints}")
+if(failed OR NOT said STREQUAL "" OR NOT complaints STREQUAL "")
+  message(FATAL_ERROR "lintian --pedantic on the .deb:\n${said}${complaints}")
 endif()
 
 # The control data: dpkg reads it, and each field says the right thing.
