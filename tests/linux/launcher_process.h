@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "form_layout.h"
+#include "on_screen_texts.h"
 #include "test_system.h"
 
 namespace velunara::test_support {
@@ -85,6 +86,10 @@ class LauncherProcess {
 // threads running. Memory errors are still caught there, and the
 // in-process manual tests check for leaks.
 std::vector<std::string> manualRunEnvironment();
+
+// A message's text as the probe reports it: GTK shows each CR LF as a line
+// feed, which the probe writes as "\n".
+std::string reportedText(std::string_view message);
 
 // Copies the built launcher into `install`.
 void installLauncher(const std::filesystem::path& install);
