@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "desktop_user.h"
+#include "on_screen_texts.h"
 #include "poll_until.h"
 
 namespace velunara::test_support {

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "form_layout.h"
-#include "on_screen_texts.h"
 #include "test_system.h"
 
 namespace velunara::test_support {
