@@ -1,25 +1,22 @@
 #include "launcher.h"
 
+#include "on_screen_texts.h"
+
 namespace velunara {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
+using texts::kAboutTitle;
+using texts::kErrorTitle;
+using texts::kGameNotStarted;
+using texts::kInstallFolderUnknown;
+using texts::kLineEnd;
+using texts::kManualNotShown;
+using texts::kPageNotOpened;
+using texts::kVersionFileMissing;
+using texts::kVersionFileUnreadable;
+
 constexpr std::string_view kUnknownVersion = "???";
-constexpr std::string_view kErrorTitle = "ダメっすよ！";
-constexpr std::string_view kVersionFileMissing =
-    "バージョン指定ファイル(nowVersion.txt)がありません！";
-constexpr std::string_view kVersionFileUnreadable =
-    "バージョン指定ファイル(nowVersion.txt)を読み込めません！";
-constexpr std::string_view kGameNotStarted = "ゲームを起動できません！";
-constexpr std::string_view kInstallFolderUnknown =
-    "インストールフォルダーがわかりません！\r\n"
-    "ランチャーのある場所を読み取れないため、ゲームもバージョン指定ファイルも探せません。";
-constexpr std::string_view kManualNotShown = "マニュアルを表示できません！";
-constexpr std::string_view kPageNotOpened = "ページを開けません！";
-constexpr std::string_view kAboutTitle = "このゲームは";
-constexpr std::string_view kVersionBefore = "ただいまのバージョンは";
-constexpr std::string_view kVersionAfter = "です";
 
 std::string concat(std::initializer_list<std::string_view> parts) {
   std::string text;
@@ -75,9 +72,8 @@ void Launcher::startGame() {
 }
 
 void Launcher::about() {
-  platform_.showMessage(concat({kGameName, kLineEnd, kVersionBefore, state_.gameVersion,
-                                kVersionAfter, kLineEnd, kCreditLine}),
-                        MessageStyle::Information, std::string(kAboutTitle));
+  platform_.showMessage(texts::aboutText(state_.gameVersion), MessageStyle::Information,
+                        std::string(kAboutTitle));
 }
 
 void Launcher::quit() { platform_.endProgram(); }

@@ -10,9 +10,6 @@
 
 namespace velunara {
 
-inline constexpr std::string_view kGameName = "Velunara";
-inline constexpr std::string_view kCreditLine = "制作：Velunara開発チーム";
-
 class Launcher {
  public:
   explicit Launcher(PlatformServices& platform) : platform_(platform) {}

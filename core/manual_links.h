@@ -32,8 +32,4 @@ enum class LinkTarget {
 // The services that hand locations over check this themselves.
 [[nodiscard]] bool isDesktopLocation(std::string_view location);
 
-// Their reason for refusing anything else.
-inline constexpr std::string_view kNotADesktopLocation =
-    "ウェブとメールのアドレス（http、https、mailto）のほかは開きません";
-
 }  // namespace velunara

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "on_screen_texts.h"
+
 namespace velunara {
 
 namespace {
@@ -12,21 +14,21 @@ namespace {
 // clang-format off
 // Places and sizes in twips from the client area's top-left corner.
 constexpr std::array kLauncherControls{
-    //            id                       name         kind                      caption       left  top   width height  tab  accessible name
-    ControlLayout{ControlId::TitlePicture, "Image1",    ControlKind::Picture,    "",           {120,  120,  5880, 4440}, {}, "Velunara"},
-    ControlLayout{ControlId::StartGame,    "cmdRun",    ControlKind::PushButton, "ゲーム開始", {120,  4800, 1815, 495},  0},
-    ControlLayout{ControlId::Manual,       "cmdManual", ControlKind::PushButton, "マニュアル", {2160, 4800, 1815, 495},  1},
-    ControlLayout{ControlId::About,        "cmdAbout",  ControlKind::PushButton, "このゲーム", {4200, 4800, 1815, 495},  2},
-    ControlLayout{ControlId::Quit,         "cmdQuit",   ControlKind::PushButton, "終了",       {120,  5520, 5895, 495},  3},
+    //            id                       name         kind                      caption                    left  top   width height  tab  accessible name
+    ControlLayout{ControlId::TitlePicture, "Image1",    ControlKind::Picture,    "",                        {120,  120,  5880, 4440}, {}, texts::kGameName},
+    ControlLayout{ControlId::StartGame,    "cmdRun",    ControlKind::PushButton, texts::kStartGameCaption, {120,  4800, 1815, 495},  0},
+    ControlLayout{ControlId::Manual,       "cmdManual", ControlKind::PushButton, texts::kManualCaption,    {2160, 4800, 1815, 495},  1},
+    ControlLayout{ControlId::About,        "cmdAbout",  ControlKind::PushButton, texts::kAboutCaption,     {4200, 4800, 1815, 495},  2},
+    ControlLayout{ControlId::Quit,         "cmdQuit",   ControlKind::PushButton, texts::kQuitCaption,      {120,  5520, 5895, 495},  3},
 };
 
 constexpr std::array kManualControls{
     ControlLayout{ControlId::ManualBrowser, "webManual", ControlKind::Browser,   "",           {120,  120, 11175, 7815}, 0},
 };
 
-//                                name         caption       width  height  icon
-constexpr FormLayout kLauncherForm{"frmLaun",   "Velunara",   6195,  6105,   true,  kLauncherControls};
-constexpr FormLayout kManualForm  {"frmManual", "マニュアル", 11430, 8100,   false, kManualControls};
+//                                name         caption                 width  height  icon
+constexpr FormLayout kLauncherForm{"frmLaun",   texts::kGameName,       6195,  6105,   true,  kLauncherControls};
+constexpr FormLayout kManualForm  {"frmManual", texts::kManualCaption,  11430, 8100,   false, kManualControls};
 // clang-format on
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "linux/scoped_posix.h"
+#include "on_screen_texts.h"
 #include "utf.h"
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX declares it nowhere
@@ -23,8 +24,7 @@ namespace velunara {
 
 namespace {
 
-constexpr std::string_view kWineMissing =
-    "Windows 用のゲームを動かすには Wine が必要ですが、Wine が見つかりません。";
+using texts::kWineMissing;
 
 // Wine's last lines say why it stopped; this many are enough, and keep the
 // message on screen.
@@ -241,10 +241,9 @@ ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {static_cast<std::uint32_t>(pid), {}};
   std::string reason = lastLines(said, kReasonLines);
   if (reason.empty()) {
-    reason =
-        WIFEXITED(status) ? "Wine が終了しました（終了コード " : "Wine が終了しました（シグナル ";
+    reason = WIFEXITED(status) ? texts::kWineExitedBefore : texts::kWineKilledBefore;
     reason += std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
-    reason += "）";
+    reason += texts::kWineEndedAfter;
   }
   return {std::nullopt, reason};
 }

@@ -22,6 +22,7 @@
 #include "linux/scoped_posix.h"
 #include "linux/shift_jis.h"
 #include "manual_links.h"
+#include "on_screen_texts.h"
 #include "program_state.h"
 #include "utf.h"
 #include "version_file.h"
@@ -30,8 +31,8 @@ namespace velunara {
 
 namespace {
 
-constexpr std::string_view kFolderNotAProgram =
-    "フォルダーです。ゲームのプログラムではありません。";
+using texts::kFolderNotAProgram;
+using texts::kNotADesktopLocation;
 
 std::string_view lastComponent(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "linux/scoped_posix.h"
+#include "on_screen_texts.h"
 
 namespace velunara {
 
@@ -230,7 +231,8 @@ WebViewBrowser::WebViewBrowser(BrowserContext& context, NavigationCheck beforeNa
     : webKit_(context.webKit()), beforeNavigate_(std::move(beforeNavigate)) {
   if (webKit_ == nullptr) {
     widget_ = gtk_drawing_area_new();
-    unavailable_ = "WebKitGTK がないか、読み込めません。\r\n";
+    unavailable_ = texts::kNoWebKit;
+    unavailable_ += texts::kLineEnd;
     unavailable_ += context.whyUnavailable();
     return;
   }

@@ -6,6 +6,7 @@
 #include <mshtmhst.h>
 // clang-format on
 
+#include "on_screen_texts.h"
 #include "win32/file_url.h"
 #include "win32/scoped_win.h"
 #include "win32/system_error_text.h"
@@ -368,11 +369,11 @@ BrowserHost::BrowserHost(HWND window, const RECT& place, const CLSID& control,
       beforeNavigate_(std::move(beforeNavigate)),
       site_(ComPtr<Site>::adopt(new Site(*this, window, place))),
       events_(ComPtr<Events>::adopt(new Events(*this))) {
-  constexpr std::string_view kNoControl = "ブラウザー コントロールを作成できません。\r\n";
   const OleLibrary* const ole = oleLibrary();
   if (ole == nullptr) {
-    unavailable_ = kNoControl;
-    unavailable_ += "OLE (ole32.dll, oleaut32.dll) を読み込めません。";
+    unavailable_ = texts::kNoBrowserControl;
+    unavailable_ += texts::kLineEnd;
+    unavailable_ += texts::kNoOle;
     return;
   }
   HRESULT result =
@@ -386,7 +387,8 @@ BrowserHost::BrowserHost(HWND window, const RECT& place, const CLSID& control,
     if (FAILED(result)) closeControl();
   }
   if (FAILED(result)) {
-    unavailable_ = kNoControl;
+    unavailable_ = texts::kNoBrowserControl;
+    unavailable_ += texts::kLineEnd;
     unavailable_ += systemErrorText(static_cast<DWORD>(result));
     return;
   }
@@ -397,7 +399,8 @@ BrowserHost::BrowserHost(HWND window, const RECT& place, const CLSID& control,
   result = connectEvents();
   if (FAILED(result)) {
     closeControl();
-    unavailable_ = "ブラウザー コントロールのイベントを受け取れません。\r\n";
+    unavailable_ = texts::kNoBrowserEvents;
+    unavailable_ += texts::kLineEnd;
     unavailable_ += systemErrorText(static_cast<DWORD>(result));
     return;
   }
@@ -624,17 +627,17 @@ void BrowserHost::showContextMenu(POINT at) {
   if (!browser_) return;
   enum Command : UINT { kBack = 1, kForward, kCopy, kSelectAll, kPrint };
   const ScopedMenu menu(::CreatePopupMenu());
-  const auto add = [&menu](Command command, const wchar_t* label, bool enabled) {
+  const auto add = [&menu](Command command, std::string_view label, bool enabled) {
     const UINT state = enabled ? MF_ENABLED : MF_GRAYED;
-    ::AppendMenuW(menu.get(), MF_STRING | state, command, label);
+    ::AppendMenuW(menu.get(), MF_STRING | state, command, widen(label).c_str());
   };
-  add(kBack, L"戻る(&B)", canGoBack_);
-  add(kForward, L"進む(&F)", canGoForward_);
+  add(kBack, texts::kMenuBack, canGoBack_);
+  add(kForward, texts::kMenuForward, canGoForward_);
   ::AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-  add(kCopy, L"コピー(&C)", commandEnabled(OLECMDID_COPY));
-  add(kSelectAll, L"すべて選択(&A)", commandEnabled(OLECMDID_SELECTALL));
+  add(kCopy, texts::kMenuCopy, commandEnabled(OLECMDID_COPY));
+  add(kSelectAll, texts::kMenuSelectAll, commandEnabled(OLECMDID_SELECTALL));
   ::AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-  add(kPrint, L"印刷(&P)...", commandEnabled(OLECMDID_PRINT));
+  add(kPrint, texts::kMenuPrint, commandEnabled(OLECMDID_PRINT));
   const auto chosen = static_cast<UINT>(::TrackPopupMenuEx(
       menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, window_, nullptr));
   switch (chosen) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "manual_links.h"
+#include "on_screen_texts.h"
 #include "program_state.h"
 #include "version_file.h"
 #include "win32/process_start.h"
@@ -92,7 +93,7 @@ ProcessStart SystemServices::startProcess(const std::string& path, ShowState sho
 }
 
 DesktopHandover SystemServices::openWithDesktop(const std::string& location) {
-  if (!isDesktopLocation(location)) return {false, std::string(kNotADesktopLocation)};
+  if (!isDesktopLocation(location)) return {false, std::string(texts::kNotADesktopLocation)};
   // The "open" verb of the address's scheme: the player's browser or mail
   // program. No box of the shell's own: a failure is reported in ours.
   const std::wstring address = widen(location);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "on_screen_texts.h"
 #include "recording_platform.h"
 
 namespace velunara {
@@ -17,10 +18,11 @@ const std::string kFolder = "C:\\Games\\Velunara";
 const std::string kVersionPath = "C:\\Games\\Velunara\\nowVersion.txt";
 const std::string kGamePath = "C:\\Games\\Velunara\\Game_VN1\\RPG_RT.exe";
 
-const Message kMissingFileMessage{"バージョン指定ファイル(nowVersion.txt)がありません！",
-                                  MessageStyle::Stop, "ダメっすよ！"};
-const Message kUnreadableFileMessage{"バージョン指定ファイル(nowVersion.txt)を読み込めません！",
-                                     MessageStyle::Stop, "ダメっすよ！"};
+const std::string kErrorTitle(texts::kErrorTitle);
+const Message kMissingFileMessage{std::string(texts::kVersionFileMissing), MessageStyle::Stop,
+                                  kErrorTitle};
+const Message kUnreadableFileMessage{std::string(texts::kVersionFileUnreadable), MessageStyle::Stop,
+                                     kErrorTitle};
 
 TEST(StartUp, LearnsTheFolderThenReadsTheVersionFromTheSamePath) {
   RecordingPlatform platform;
@@ -85,10 +87,10 @@ void runAfterStartUp(RecordingPlatform& platform, void (Launcher::*command)()) {
 
 struct AboutCase {
   std::optional<std::string> versionItem;  // nothing: no version file
-  std::string secondLine;
+  std::string shownVersion;
 };
 
-void PrintTo(const AboutCase& c, std::ostream* out) { *out << c.secondLine; }
+void PrintTo(const AboutCase& c, std::ostream* out) { *out << c.shownVersion; }
 
 class About : public ::testing::TestWithParam<AboutCase> {};
 
@@ -101,18 +103,16 @@ TEST_P(About, ShowsNameVersionAndCreditInOneInformationBox) {
 
   runAfterStartUp(platform, &Launcher::about);
 
-  const std::string text = "Velunara\r\n" + GetParam().secondLine + "\r\n制作：Velunara開発チーム";
-  const Message expected{text, MessageStyle::Information, "このゲームは"};
+  const Message expected{texts::aboutText(GetParam().shownVersion), MessageStyle::Information,
+                         std::string(texts::kAboutTitle)};
   EXPECT_EQ(platform.messages, std::vector<Message>{expected});
   EXPECT_EQ(platform.calls, std::vector<std::string>{"showMessage"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, About,
-                         ::testing::Values(AboutCase{"1.05", "ただいまのバージョンは1.05です"},
-                                           AboutCase{std::nullopt, "ただいまのバージョンは???です"},
-                                           AboutCase{"", "ただいまのバージョンはです"},
-                                           AboutCase{" 1.0 β ",
-                                                     "ただいまのバージョンは 1.0 β です"}));
+                         ::testing::Values(AboutCase{"1.05", "1.05"},
+                                           AboutCase{std::nullopt, "???"}, AboutCase{"", ""},
+                                           AboutCase{" 1.0 β ", " 1.0 β "}));
 
 TEST(StartGame, StartsTheGameMinimizedThenEndsTheLauncher) {
   RecordingPlatform platform;
@@ -129,16 +129,16 @@ TEST(StartGame, StartsTheGameMinimizedThenEndsTheLauncher) {
 TEST(StartGame, GameThatCannotStartIsReportedAndTheLauncherStays) {
   RecordingPlatform platform;
   platform.startAnswer = {std::nullopt, "The system cannot find the path specified"};
-  platform.displayPaths[kGamePath] = "C:\\Games\\ベルナラ\\Game_VN1\\RPG_RT.exe";
+  const std::string shownPath = "C:\\Games\\ベルナラ\\Game_VN1\\RPG_RT.exe";
+  platform.displayPaths[kGamePath] = shownPath;
 
   runAfterStartUp(platform, &Launcher::startGame);
 
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"startProcess " + kGamePath + " 2", "showMessage"}));
-  const Message expected{
-      "ゲームを起動できません！\r\nC:\\Games\\ベルナラ\\Game_VN1\\RPG_RT.exe\r\nThe system "
-      "cannot find the path specified",
-      MessageStyle::Stop, "ダメっすよ！"};
+  const Message expected{std::string(texts::kGameNotStarted) + "\r\n" + shownPath +
+                             "\r\nThe system cannot find the path specified",
+                         MessageStyle::Stop, kErrorTitle};
   EXPECT_EQ(platform.messages, std::vector<Message>{expected});
 }
 
@@ -166,10 +166,9 @@ TEST(StartUp, UnknownInstallFolderIsReportedAndEndsTheLauncher) {
 
   EXPECT_EQ(platform.calls,
             (std::vector<std::string>{"executableFolder", "showMessage", "endProgram"}));
-  ASSERT_EQ(platform.messages.size(), 1U);
-  EXPECT_TRUE(platform.messages[0].text.starts_with("インストールフォルダーがわかりません！\r\n"));
-  EXPECT_EQ(platform.messages[0].title, "ダメっすよ！");
-  EXPECT_EQ(platform.messages[0].style, MessageStyle::Stop);
+  const Message expected{std::string(texts::kInstallFolderUnknown), MessageStyle::Stop,
+                         kErrorTitle};
+  EXPECT_EQ(platform.messages, std::vector<Message>{expected});
 }
 
 TEST(Quit, EndsTheLauncherWithoutAsking) {

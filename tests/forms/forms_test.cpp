@@ -8,6 +8,7 @@
 
 #include <limits>
 
+#include "on_screen_texts.h"
 #include "recording_platform.h"
 
 namespace velunara {
@@ -82,7 +83,7 @@ TEST(FormLayout, TakesAUsableResolutionFromWhateverTheDesktopSays) {
 
 TEST(FormLayout, NamesCaptionsAndTabOrderAreThoseOfTheWindows) {
   const FormLayout& launcher = launcherLayout();
-  EXPECT_EQ(launcher.caption, "Velunara");
+  EXPECT_EQ(launcher.caption, texts::kGameName);
   EXPECT_TRUE(launcher.hasIcon);
   std::vector<std::string_view> tabOrder(4);
   for (const ControlLayout& control : launcher.controls) {
@@ -90,14 +91,15 @@ TEST(FormLayout, NamesCaptionsAndTabOrderAreThoseOfTheWindows) {
       tabOrder.at(static_cast<std::size_t>(*control.tabIndex)) = control.caption;
   }
   EXPECT_EQ(tabOrder,
-            (std::vector<std::string_view>{"ゲーム開始", "マニュアル", "このゲーム", "終了"}));
+            (std::vector<std::string_view>{texts::kStartGameCaption, texts::kManualCaption,
+                                           texts::kAboutCaption, texts::kQuitCaption}));
   EXPECT_FALSE(controlOf(launcher, ControlId::TitlePicture).tabIndex)
       << "the picture takes no focus";
-  EXPECT_EQ(controlOf(launcher, ControlId::TitlePicture).accessibleName, "Velunara")
+  EXPECT_EQ(controlOf(launcher, ControlId::TitlePicture).accessibleName, texts::kGameName)
       << "screen readers call the title picture by the game's name";
 
   const FormLayout& manual = manualLayout();
-  EXPECT_EQ(manual.caption, "マニュアル");
+  EXPECT_EQ(manual.caption, texts::kManualCaption);
   EXPECT_FALSE(manual.hasIcon);
   EXPECT_EQ(controlOf(manual, ControlId::ManualBrowser).kind, ControlKind::Browser);
 }
@@ -163,7 +165,7 @@ TEST_F(FormsTest, EachButtonRunsItsCommand) {
             (std::vector<std::string>{"showMessage",
                                       "startProcess C:\\Games\\ベルナラ 1\\Game_VN1\\RPG_RT.exe 2",
                                       "endProgram", "endProgram"}));
-  EXPECT_EQ(platform.messages.at(0).title, "このゲームは");
+  EXPECT_EQ(platform.messages.at(0).title, texts::kAboutTitle);
   EXPECT_EQ(windows.modals, std::vector<std::string>{"frmManual"});
 }
 
@@ -183,8 +185,8 @@ TEST_F(FormsTest, ManualWithoutABrowserSaysWhyAndDoesNotShow) {
   controls.unavailable = "エンジンがありません";
   EXPECT_FALSE(manualForm.load(controls));
   EXPECT_TRUE(controls.locations.empty());
-  const Message expected{"マニュアルを表示できません！\r\nエンジンがありません", MessageStyle::Stop,
-                         "ダメっすよ！"};
+  const Message expected{std::string(texts::kManualNotShown) + "\r\nエンジンがありません",
+                         MessageStyle::Stop, std::string(texts::kErrorTitle)};
   EXPECT_EQ(platform.messages, std::vector<Message>{expected});
 }
 
@@ -234,9 +236,9 @@ TEST_F(FormsTest, WebLinkTheDesktopWillNotTakeIsReported) {
   platform.desktopAnswer = {false, "既定のブラウザーがありません"};
   EXPECT_FALSE(manualForm.beforeNavigate(ControlId::ManualBrowser,
                                          {"https://velunara.example/", false, true}));
-  const Message expected{
-      "ページを開けません！\r\nhttps://velunara.example/\r\n既定のブラウザーがありません",
-      MessageStyle::Stop, "ダメっすよ！"};
+  const Message expected{std::string(texts::kPageNotOpened) +
+                             "\r\nhttps://velunara.example/\r\n既定のブラウザーがありません",
+                         MessageStyle::Stop, std::string(texts::kErrorTitle)};
   EXPECT_EQ(platform.messages, std::vector<Message>{expected});
 }
 

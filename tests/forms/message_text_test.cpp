@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "on_screen_texts.h"
 #include "utf.h"
 
 namespace velunara {
@@ -37,10 +38,11 @@ TEST(MessageBoxText, ShowsOrdinaryTextsAsTheyAreAndCutsAndBreaksLongOnes) {
   const std::string words256 = repeat(kWord, 32);
   const std::string digits64 = repeat(kDigits, 7).substr(0, 64);
   const Case cases[] = {
-      {"about box", "Velunara\r\nただいまのバージョンは1.05です\r\n制作：Velunara開発チーム", {}},
+      {"about box", texts::aboutText("1.05"), {}},
       {"start failure, Windows path with blanks",
-       "ゲームを起動できません！\r\nC:\\Program Files (x86)\\ベルナラ "
-       "インストール\\Game_VN1\\RPG_RT.exe\r\n指定されたファイルが見つかりません。\r\n",
+       join({texts::kGameNotStarted,
+             "\r\nC:\\Program Files (x86)\\ベルナラ インストール\\Game_VN1\\RPG_RT.exe\r\n"
+             "指定されたファイルが見つかりません。\r\n"}),
        {}},
       {"Linux path longer than a run, broken at its separators",
        "/home/player/.local/share/games/velunara-complete-edition/Game_VN1/RPG_RT.exe",
@@ -82,8 +84,7 @@ TEST(MessageBoxText, TextsOfAnyLengthGiveAFewShortLines) {
       {"line ends", repeat("\n", 60000)},
   };
   for (const Case& c : cases) {
-    const std::string about =
-        join({"Velunara\r\nただいまのバージョンは", c.version, "です\r\n制作：Velunara開発チーム"});
+    const std::string about = texts::aboutText(c.version);
     const std::string shown = messageBoxText(about);
     std::size_t lines = 1;
     std::size_t longest = 0;
@@ -98,9 +99,12 @@ TEST(MessageBoxText, TextsOfAnyLengthGiveAFewShortLines) {
     }
     EXPECT_LE(lines, kMostMessageLines) << c.what;
     EXPECT_LE(longest, kLongestMessageLine) << c.what;
-    EXPECT_TRUE(shown.starts_with("Velunara\r\nただいまのバージョンは")) << c.what;
+    EXPECT_TRUE(shown.starts_with(join({texts::kGameName, texts::kLineEnd, texts::kVersionBefore})))
+        << c.what;
     if (c.what != "line ends") {
-      EXPECT_TRUE(shown.ends_with("です\r\n制作：Velunara開発チーム")) << c.what;
+      EXPECT_TRUE(
+          shown.ends_with(join({texts::kVersionAfter, texts::kLineEnd, texts::kCreditLine})))
+          << c.what;
     }
   }
 }

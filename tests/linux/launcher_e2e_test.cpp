@@ -21,6 +21,7 @@
 #include "desktop_user.h"
 #include "form_layout.h"
 #include "launcher_process.h"
+#include "on_screen_texts.h"
 #include "process_table.h"
 #include "test_system.h"
 
@@ -45,7 +46,7 @@ class LauncherEndToEnd : public ::testing::Test {
   static void dismissAndStay(LauncherProcess& launcher, const Shown& error, const Shown& window) {
     focus(error);
     press("Return");
-    launcher.waitHidden("ダメっすよ！");
+    launcher.waitHidden(texts::kErrorTitle);
     EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
     test_support::pressCloseBox(std::stoul(window.at("xid")));
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
@@ -73,18 +74,17 @@ class LauncherEndToEnd : public ::testing::Test {
 TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuitByKeyboard) {
   install.write("nowVersion.txt", "1.05 ,beta\r\n2.00\r\n");
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord);
-  const Shown window = launcher.waitShown("Velunara");
+  const Shown window = launcher.waitShown(texts::kGameName);
   EXPECT_EQ(window.at("focus"), "cmdRun");
   click(window, ControlId::About);
-  const Shown about = launcher.waitShown("このゲームは");
+  const Shown about = launcher.waitShown(texts::kAboutTitle);
   EXPECT_EQ(about.at("kind"), "message");
-  EXPECT_EQ(about.at("text"),
-            "Velunara\\nただいまのバージョンは1.05です\\n制作：Velunara開発チーム");
+  EXPECT_EQ(about.at("text"), test_support::reportedText(texts::aboutText("1.05")));
   EXPECT_EQ(about.at("icon"), "dialog-information");
   EXPECT_EQ(about.at("buttons"), "_OK");
   focus(about);
   press("Return");
-  launcher.waitHidden("このゲームは");
+  launcher.waitHidden(texts::kAboutTitle);
   // The clicked button keeps the focus; Tab moves on to Quit.
   focus(window);
   press("Tab");
@@ -108,14 +108,14 @@ TEST_F(LauncherEndToEnd, FollowsTheTextResolutionAndTheScreensScale) {
   for (const Case& c : cases) {
     const fs::path record = elsewhere.path() / (c.variable + ".txt");
     LauncherProcess launcher(install.path(), elsewhere.path(), record, {c.variable});
-    const Shown window = launcher.waitShown("Velunara");
+    const Shown window = launcher.waitShown(texts::kGameName);
     EXPECT_EQ(std::stoi(window.at("width")), c.width) << c.variable;
     EXPECT_EQ(std::stoi(window.at("height")), c.height) << c.variable;
     click(window, ControlId::About);
-    const Shown about = launcher.waitShown("このゲームは");
+    const Shown about = launcher.waitShown(texts::kAboutTitle);
     focus(about);
     press("Return");
-    launcher.waitHidden("このゲームは");
+    launcher.waitHidden(texts::kAboutTitle);
     click(window, ControlId::Quit);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << c.variable;
   }
@@ -139,7 +139,7 @@ TEST_F(LauncherEndToEnd, AbsurdTextResolutionIsTakenAsTheNearestSaneOne) {
     const fs::path record = elsewhere.path() / ("scale " + c.scale + ".txt");
     LauncherProcess launcher(install.path(), elsewhere.path(), record,
                              {"GDK_DPI_SCALE=" + c.scale, "G_DEBUG=fatal-criticals"});
-    const Shown window = launcher.waitShown("Velunara");
+    const Shown window = launcher.waitShown(texts::kGameName);
     EXPECT_EQ(std::stoi(window.at("dpi")), c.dpi) << c.scale;
     if (!c.size.empty()) {
       EXPECT_EQ(window.at("width") + "x" + window.at("height"), c.size) << c.scale;
@@ -156,7 +156,7 @@ TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameAndTheLauncherEnds) {
   const fs::path started = elsewhere.path() / "started.txt";
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord,
                            {"VELUNARA_STAND_IN_RECORD=" + started.string()});
-  focus(launcher.waitShown("Velunara"));
+  focus(launcher.waitShown(texts::kGameName));
   press("Return");
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
   // The stand-in makes its record before it writes to it: wait for the
@@ -190,10 +190,9 @@ TEST_F(LauncherEndToEnd, InstallFolderWhoseNameHoldsTheByte5CWorksThroughout) {
     environment.push_back("VELUNARA_STAND_IN_RECORD=" + started.string());
     LauncherProcess launcher(folder, elsewhere.path(), elsewhere.path() / (name + ".txt"),
                              environment);
-    const Shown window = launcher.waitShown("Velunara");
+    const Shown window = launcher.waitShown(texts::kGameName);
     EXPECT_EQ(launcher.shown().size(), 1U) << "no message before the window";
-    EXPECT_EQ(launcher.readAbout(window),
-              "Velunara\\nただいまのバージョンは1.05です\\n制作：Velunara開発チーム");
+    EXPECT_EQ(launcher.readAbout(window), test_support::reportedText(texts::aboutText("1.05")));
     launcher.openAndCloseManual(window, folder);
     click(window, ControlId::StartGame);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
@@ -206,13 +205,13 @@ TEST_F(LauncherEndToEnd, InstallFolderWhoseNameHoldsTheByte5CWorksThroughout) {
 
 TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord);
-  const Shown error = launcher.waitShown("ダメっすよ！");
-  EXPECT_EQ(error.at("text"), "バージョン指定ファイル(nowVersion.txt)がありません！");
+  const Shown error = launcher.waitShown(texts::kErrorTitle);
+  EXPECT_EQ(error.at("text"), texts::kVersionFileMissing);
   EXPECT_EQ(error.at("icon"), "dialog-error");
   EXPECT_EQ(launcher.shown().size(), 1U) << "the launcher window is not shown yet";
   focus(error);
   press("Return");
-  const Shown window = launcher.waitShown("Velunara");
+  const Shown window = launcher.waitShown(texts::kGameName);
   EXPECT_EQ(window.at("focus"), "cmdRun");
   test_support::pressCloseBox(std::stoul(window.at("xid")));
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
@@ -221,13 +220,14 @@ TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
 TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   install.write("nowVersion.txt", "1.05");
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord);
-  const Shown window = launcher.waitShown("Velunara");
+  const Shown window = launcher.waitShown(texts::kGameName);
   focus(window);
   press("Return");
-  const Shown error = launcher.waitShown("ダメっすよ！");
+  const Shown error = launcher.waitShown(texts::kErrorTitle);
   // The path as Linux writes it, "/" throughout.
   const std::string game = test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe");
-  EXPECT_EQ(error.at("text").rfind("ゲームを起動できません！\\n" + game + "\\n", 0), 0U)
+  EXPECT_EQ(error.at("text").rfind(std::string(texts::kGameNotStarted) + "\\n" + game + "\\n", 0),
+            0U)
       << error.at("text");
   dismissAndStay(launcher, error, window);
 }
@@ -239,7 +239,7 @@ TEST_F(LauncherEndToEnd, GameStartedAfterTheManualInheritsNothingOfTheLaunchers)
   const fs::path started = elsewhere.path() / "started.txt";
   const std::vector<std::string> environment = placeGameAndManual(started);
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, environment);
-  const Shown window = launcher.waitShown("Velunara");
+  const Shown window = launcher.waitShown(texts::kGameName);
   launcher.openAndCloseManual(window, install.path());
   click(window, ControlId::StartGame);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
@@ -284,25 +284,25 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
         install.path(), elsewhere.path(), record,
         {"PATH=" + wine.parent_path().string() + ":" + (path != nullptr ? path : "")},
         c.beforeStart);
-    const Shown placed = launcher.waitShown("Velunara");
+    const Shown placed = launcher.waitShown(texts::kGameName);
     // The player moves the window before starting the game.
     test_support::xdotool({"windowmove", "--sync", placed.at("xid"), "321", "123"});
     const std::string place = test_support::placeOnScreen(std::stoul(placed.at("xid")));
     focus(placed);
     press("Return");
-    const Shown error = launcher.waitShown("ダメっすよ！");
+    const Shown error = launcher.waitShown(texts::kErrorTitle);
     EXPECT_EQ(error.at("text"),
-              "ゲームを起動できません！\\n" +
+              std::string(texts::kGameNotStarted) + "\\n" +
                   test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe") +
                   "\\nwine: the prefix is broken")
         << c.name;
     std::vector<std::string> launcherWindow;
     for (const Shown& event : launcher.events()) {
-      if (event.at("title") == "Velunara") launcherWindow.push_back(event.at("event"));
+      if (event.at("title") == texts::kGameName) launcherWindow.push_back(event.at("event"));
     }
     EXPECT_EQ(launcherWindow, (std::vector<std::string>{"shown", "hidden", "shown"}))
         << c.name << ": gone while Wine was watched, then back";
-    const Shown back = launcher.waitShown("Velunara", 2);
+    const Shown back = launcher.waitShown(texts::kGameName, 2);
     EXPECT_EQ(back.at("x") + "," + back.at("y"), place) << c.name << ": back where it was";
     dismissAndStay(launcher, error, back);
   }
@@ -328,9 +328,9 @@ TEST_F(LauncherEndToEnd, NothingOfTheLauncherStaysWhileWineWritesOn) {
         install.path(), elsewhere.path(), elsewhere.path() / (std::to_string(killed) + ".txt"),
         {"PATH=" + wine.parent_path().string() + ":" + (path != nullptr ? path : ""),
          "WINEPREFIX=" + (elsewhere.path() / "prefix").string()});
-    focus(launcher.waitShown("Velunara"));
+    focus(launcher.waitShown(texts::kGameName));
     press("Return");
-    launcher.waitHidden("Velunara");
+    launcher.waitHidden(texts::kGameName);
     if (killed) ::kill(launcher.pid(), SIGKILL);
     EXPECT_EQ(launcher.waitForExit(), killed ? 128 + SIGKILL : EXIT_SUCCESS);
     std::vector<pid_t> copies;
@@ -356,7 +356,7 @@ TEST_F(LauncherEndToEnd, LauncherWithoutStandardDescriptorsGivesTheGameDevNull) 
   const std::vector<std::string> environment = placeGameAndManual(started);
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, environment,
                            [] { return ::close(0) == 0 && ::close(1) == 0 && ::close(2) == 0; });
-  const Shown window = launcher.waitShown("Velunara");
+  const Shown window = launcher.waitShown(texts::kGameName);
   launcher.openAndCloseManual(window, install.path());
   for (int fd = 0; fd <= 2; ++fd) {
     const fs::path own = "/proc/" + std::to_string(launcher.pid()) + "/fd/" + std::to_string(fd);
@@ -378,9 +378,8 @@ TEST_F(LauncherEndToEnd, LauncherThatCannotFindItsFolderSaysSoAndEnds) {
   if (!fs::exists(kLoader)) GTEST_SKIP() << "no " << kLoader << " here";
   install.write("nowVersion.txt", "1.05");
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, {}, {}, {kLoader});
-  const Shown error = launcher.waitShown("ダメっすよ！");
-  EXPECT_EQ(error.at("text").rfind("インストールフォルダーがわかりません！\\n", 0), 0U)
-      << error.at("text");
+  const Shown error = launcher.waitShown(texts::kErrorTitle);
+  EXPECT_EQ(error.at("text"), test_support::reportedText(texts::kInstallFolderUnknown));
   focus(error);
   press("Return");
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
@@ -428,7 +427,7 @@ TEST_F(LauncherEndToEnd, ManualShowsWhereNoSandboxCanBeMade) {
   install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord,
                            test_support::manualRunEnvironment(), forbidNamespaces);
-  const Shown window = launcher.waitShown("Velunara");
+  const Shown window = launcher.waitShown(texts::kGameName);
   launcher.openAndCloseManual(window, install.path());
   click(window, ControlId::Quit);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "desktop_user.h"
+#include "on_screen_texts.h"
 #include "poll_until.h"
 
 namespace velunara::test_support {
@@ -35,6 +36,19 @@ std::vector<std::string> manualRunEnvironment() {
 #else
   return {};
 #endif
+}
+
+std::string reportedText(std::string_view message) {
+  std::string text;
+  for (std::size_t at = 0; at < message.size(); ++at) {
+    if (message.substr(at).starts_with("\r\n")) {
+      text += "\\n";
+      ++at;
+    } else {
+      text += message[at];
+    }
+  }
+  return text;
 }
 
 void installLauncher(const fs::path& install) {
@@ -137,20 +151,20 @@ void LauncherProcess::waitHidden(std::string_view title) const {
 
 std::string LauncherProcess::readAbout(const Shown& window) const {
   click(window, ControlId::About);
-  const Shown about = waitShown("このゲームは");
+  const Shown about = waitShown(texts::kAboutTitle);
   focus(about);
   press("Return");
-  waitHidden("このゲームは");
+  waitHidden(texts::kAboutTitle);
   return about.at("text");
 }
 
 void LauncherProcess::openAndCloseManual(const Shown& window,
                                          const std::filesystem::path& install) const {
   click(window, ControlId::Manual);
-  const Shown manual = waitShown("マニュアル");
+  const Shown manual = waitShown(texts::kManualCaption);
   waitLoaded(pageUri(install / "Manual" / "index.html"));
   pressCloseBox(std::stoul(manual.at("xid")));
-  waitHidden("マニュアル");
+  waitHidden(texts::kManualCaption);
 }
 
 void LauncherProcess::waitLoaded(std::string_view uri, int count) const {

@@ -86,6 +86,10 @@ class LauncherProcess {
 // in-process manual tests check for leaks.
 std::vector<std::string> manualRunEnvironment();
 
+// A message's text as the probe reports it: GTK shows each CR LF as a line
+// feed, which the probe writes as "\n".
+std::string reportedText(std::string_view message);
+
 // Copies the built launcher into `install`.
 void installLauncher(const std::filesystem::path& install);
 

@@ -17,6 +17,7 @@
 
 #include "desktop_user.h"
 #include "gtk_forms_fixture.h"
+#include "on_screen_texts.h"
 #include "process_table.h"
 
 namespace velunara {
@@ -742,22 +743,23 @@ TEST(ManualWithoutWebKit, SaysWhyAndTheLauncherStays) {
   UserScript script;
   script.then("the launcher shows", shown(kLauncher),
               [&] { clickOn(launcherButton("cmdManual")); });
-  script.then("the message shows", shown("ダメっすよ！"), [&] {
+  script.then("the message shows", shown(texts::kErrorTitle), [&] {
     manualShown = shownWindow(kManual) != nullptr;
-    test_support::dismiss(shownWindow("ダメっすよ！"));
+    test_support::dismiss(shownWindow(texts::kErrorTitle));
   });
-  script.then("the message goes", gone("ダメっすよ！"),
+  script.then("the message goes", gone(texts::kErrorTitle),
               [&] { clickOn(launcherButton("cmdAbout")); });
-  script.then("the launcher still works", shown("このゲームは"),
-              [] { test_support::dismiss(shownWindow("このゲームは")); });
-  script.then("the box goes", gone("このゲームは"), [] { pressCloseBox(shownWindow(kLauncher)); });
+  script.then("the launcher still works", shown(texts::kAboutTitle),
+              [] { test_support::dismiss(shownWindow(texts::kAboutTitle)); });
+  script.then("the box goes", gone(texts::kAboutTitle),
+              [] { pressCloseBox(shownWindow(kLauncher)); });
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_FALSE(manualShown) << "no empty manual window";
   ASSERT_EQ(platform.messageTexts.size(), 2U);
-  EXPECT_TRUE(platform.messageTexts[0].starts_with(
-      "マニュアルを表示できません！\r\nWebKitGTK がないか、読み込めません。\r\n"
-      "libwebkit2gtk-that-is-not-there.so.0"))
+  EXPECT_TRUE(platform.messageTexts[0].starts_with(std::string(texts::kManualNotShown) + "\r\n" +
+                                                   std::string(texts::kNoWebKit) + "\r\n" +
+                                                   "libwebkit2gtk-that-is-not-there.so.0"))
       << platform.messageTexts[0];
 }
 

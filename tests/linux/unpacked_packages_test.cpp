@@ -13,6 +13,7 @@
 #include "desktop_user.h"
 #include "form_layout.h"
 #include "launcher_process.h"
+#include "on_screen_texts.h"
 #include "test_system.h"
 
 namespace velunara {
@@ -49,9 +50,8 @@ TEST(UnpackedPackages, LauncherFindsTheGameBesideItself) {
     const test_support::TempFolder elsewhere{"作業 フォルダ"};
     LauncherProcess launcher(c.folder, elsewhere.path(), elsewhere.path() / "probe.txt",
                              test_support::manualRunEnvironment());
-    const Shown window = launcher.waitShown("Velunara");
-    EXPECT_EQ(launcher.readAbout(window),
-              "Velunara\\nただいまのバージョンは" + version + "です\\n制作：Velunara開発チーム");
+    const Shown window = launcher.waitShown(texts::kGameName);
+    EXPECT_EQ(launcher.readAbout(window), test_support::reportedText(texts::aboutText(version)));
     launcher.openAndCloseManual(window, c.folder);
     test_support::click(window, ControlId::Quit);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);

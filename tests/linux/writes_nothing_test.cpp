@@ -21,6 +21,7 @@
 #include "folder_snapshot.h"
 #include "form_layout.h"
 #include "launcher_process.h"
+#include "on_screen_texts.h"
 #include "process_table.h"
 #include "test_system.h"
 
@@ -167,11 +168,11 @@ class WritesNothing : public ::testing::Test {
 
 TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
   expectWritesNothing(true, [&](LauncherProcess& launcher) {
-    const Shown window = launcher.waitShown("Velunara");
+    const Shown window = launcher.waitShown(texts::kGameName);
     click(window, ControlId::About);
-    focus(launcher.waitShown("このゲームは"));
+    focus(launcher.waitShown(texts::kAboutTitle));
     press("Return");
-    launcher.waitHidden("このゲームは");
+    launcher.waitHidden(texts::kAboutTitle);
     launcher.openAndCloseManual(window, install.path());
     click(window, ControlId::Quit);
   });
@@ -185,7 +186,7 @@ TEST_F(WritesNothing, ThroughTheManualWithoutARuntimeFolder) {
     expectWritesNothing(
         true,
         [&](LauncherProcess& launcher) {
-          const Shown window = launcher.waitShown("Velunara");
+          const Shown window = launcher.waitShown(texts::kGameName);
           launcher.openAndCloseManual(window, install.path());
           click(window, ControlId::Quit);
         },
@@ -204,9 +205,9 @@ TEST_F(WritesNothing, ThroughADownloadLinkInTheManual) {
   install.write("Manual/next.html", "<!doctype html><meta charset=utf-8><title>次</title>");
   install.write("Manual/data.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
   expectWritesNothing(true, [&](LauncherProcess& launcher) {
-    const Shown window = launcher.waitShown("Velunara");
+    const Shown window = launcher.waitShown(texts::kGameName);
     click(window, ControlId::Manual);
-    const Shown manual = launcher.waitShown("マニュアル");
+    const Shown manual = launcher.waitShown(texts::kManualCaption);
     launcher.waitLoaded(test_support::fileUri(install.path() / "Manual" / "index.html"));
     click(manual, ControlId::ManualBrowser, 0.5, 0.25);
     // WebKit takes clicks in order: once the next page shows, the first
@@ -214,14 +215,14 @@ TEST_F(WritesNothing, ThroughADownloadLinkInTheManual) {
     click(manual, ControlId::ManualBrowser, 0.5, 0.75);
     launcher.waitLoaded(test_support::fileUri(install.path() / "Manual" / "next.html"));
     test_support::pressCloseBox(std::stoul(manual.at("xid")));
-    launcher.waitHidden("マニュアル");
+    launcher.waitHidden(texts::kManualCaption);
     click(window, ControlId::Quit);
   });
 }
 
 TEST_F(WritesNothing, ThroughStartingTheGame) {
   expectWritesNothing(false, [&](LauncherProcess& launcher) {
-    focus(launcher.waitShown("Velunara"));
+    focus(launcher.waitShown(texts::kGameName));
     press("Return");
   });
   EXPECT_EQ(test_support::readRecord(gameRecord()).count("program"), 1U) << "the game started";
@@ -269,10 +270,9 @@ TEST_F(WritesNothing, RunsFromAReadOnlyInstallFolder) {
   LauncherProcess launcher(install.path(), cwd.path(), records.path() / "probe.txt",
                            sessionEnvironment(true),
                            [folder] { return mountReadOnly(folder.c_str()) == 0; });
-  const Shown window = launcher.waitShown("Velunara");
+  const Shown window = launcher.waitShown(texts::kGameName);
   EXPECT_EQ(window.at("focus"), "cmdRun");
-  EXPECT_EQ(launcher.readAbout(window),
-            "Velunara\\nただいまのバージョンは1.05です\\n制作：Velunara開発チーム");
+  EXPECT_EQ(launcher.readAbout(window), test_support::reportedText(texts::aboutText("1.05")));
   launcher.openAndCloseManual(window, install.path());
   click(window, ControlId::StartGame);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);

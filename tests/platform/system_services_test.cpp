@@ -15,6 +15,7 @@
 
 #include "launcher.h"
 #include "manual_links.h"
+#include "on_screen_texts.h"
 #include "poll_until.h"
 #include "program_state.h"
 #include "recording_platform.h"
@@ -375,8 +376,8 @@ TEST(ReadGameVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) 
       {false, "1.05", {}},
       {true,
        "???",
-       {{"バージョン指定ファイル(nowVersion.txt)を読み込めません！", MessageStyle::Stop,
-         "ダメっすよ！"}}},
+       {{std::string(texts::kVersionFileUnreadable), MessageStyle::Stop,
+         std::string(texts::kErrorTitle)}}},
   };
   for (const Case& c : cases) {
     TempFolder install(kAwkwardName);
@@ -511,7 +512,7 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
       // Windows says access denied; Wine, that the handle is invalid.
       {"a folder",
        [](const fs::path& game) { fs::create_directories(game); },
-       "フォルダーです。ゲームのプログラムではありません。",
+       std::string(texts::kFolderNotAProgram),
        {5 /* ERROR_ACCESS_DENIED */, 6 /* ERROR_INVALID_HANDLE */}},
       {"not executable",
        [](const fs::path& game) {
@@ -564,8 +565,8 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
     // The box names the game as the system writes its path.
     const std::string shown = utf8Of(folder / "Game_VN1" / "RPG_RT.exe");
     const test_support::Message box{
-        "ゲームを起動できません！\r\n" + shown + "\r\n" + started.failure, MessageStyle::Stop,
-        "ダメっすよ！"};
+        std::string(texts::kGameNotStarted) + "\r\n" + shown + "\r\n" + started.failure,
+        MessageStyle::Stop, std::string(texts::kErrorTitle)};
     EXPECT_EQ(services.messages, std::vector<test_support::Message>{box}) << c.name;
     EXPECT_FALSE(services.ended) << c.name << ": the launcher must stay";
   }
@@ -581,7 +582,7 @@ TEST(OpenWithDesktop, RefusesEverythingButWebAndMailAddresses) {
         "ms-settings:privacy", "https://velunara.example/\" --flag", ""}) {
     const DesktopHandover handover = services.openWithDesktop(location);
     EXPECT_FALSE(handover.handedOver) << location;
-    EXPECT_EQ(handover.failure, kNotADesktopLocation) << location;
+    EXPECT_EQ(handover.failure, texts::kNotADesktopLocation) << location;
   }
 }
 
@@ -730,8 +731,7 @@ TEST_F(StartWindowsProgramOnLinux, WithoutWineSaysThatWineIsNeeded) {
   const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
 
   EXPECT_FALSE(started.processId.has_value());
-  EXPECT_EQ(started.failure,
-            "Windows 用のゲームを動かすには Wine が必要ですが、Wine が見つかりません。");
+  EXPECT_EQ(started.failure, texts::kWineMissing);
   EXPECT_EQ(services.hidings, std::vector<bool>{});
 }
 
@@ -754,8 +754,10 @@ TEST_F(StartWindowsProgramOnLinux, WineThatFailsGivesItsOwnReason) {
        "it looks like wine32 is missing, you should install it.\r\n"
        "wine: could not load kernel32.dll, status c0000135\r\n"
        "wine: failed to start the game"},
-      {"says nothing", "exit 3\n", "Wine が終了しました（終了コード 3）"},
-      {"is killed", "kill -KILL $$\n", "Wine が終了しました（シグナル 9）"},
+      {"says nothing", "exit 3\n",
+       std::string(texts::kWineExitedBefore) + "3" + std::string(texts::kWineEndedAfter)},
+      {"is killed", "kill -KILL $$\n",
+       std::string(texts::kWineKilledBefore) + "9" + std::string(texts::kWineEndedAfter)},
       {"says no UTF-8", "printf 'wine: \\377\\376 broken\\n' >&2\nexit 1\n",
        "wine: \xEF\xBF\xBD\xEF\xBF\xBD broken"},
   };

@@ -10,6 +10,7 @@
 #include "folder_snapshot.h"
 #include "form_layout.h"
 #include "launcher_process.h"
+#include "on_screen_texts.h"
 #include "program_state.h"
 #include "test_system.h"
 #include "win32/wide.h"
@@ -36,6 +37,12 @@ using test_support::TempFolder;
 using test_support::waitFor;
 using test_support::windowOf;
 
+// The captions the windows are found by.
+const std::wstring kLauncherCaption = widen(texts::kGameName);
+const std::wstring kManualCaption = widen(texts::kManualCaption);
+const std::wstring kAboutTitle = widen(texts::kAboutTitle);
+const std::wstring kErrorTitle = widen(texts::kErrorTitle);
+
 class LauncherEndToEnd : public ::testing::Test {
  protected:
   // Japanese with a blank, as many players' folders are named.
@@ -50,15 +57,14 @@ TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuit) {
   ASSERT_NE(window, nullptr);
   HWND const about = launcher.openAbout(window);
   ASSERT_NE(about, nullptr);
-  EXPECT_EQ(messageText(about),
-            L"Velunara\r\nただいまのバージョンは1.05です\r\n制作：Velunara開発チーム");
+  EXPECT_EQ(messageText(about), widen(texts::aboutText("1.05")));
   // Which icon it is, the in-process tests check: another process's icon
   // handles cannot be compared with ours.
   EXPECT_NE(messageIcon(about), nullptr);
   EXPECT_EQ(buttonsOf(about), std::vector<std::wstring>{L"OK"});
   bringToFront(about);
   pressKey(VK_RETURN);
-  launcher.waitGone(L"このゲームは");
+  launcher.waitGone(kAboutTitle);
   bringToFront(window);
   clickOn(controlOf(window, ControlId::Quit));
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
@@ -94,18 +100,18 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   const LauncherProcess launcher(install, elsewhere.path());
   HWND const window = launcher.waitReady();
   pressKey(VK_RETURN);
-  HWND const error = launcher.waitShown(L"ダメっすよ！");
+  HWND const error = launcher.waitShown(kErrorTitle);
   ASSERT_NE(error, nullptr);
   const std::wstring game =
       widen(installFolderPath(install.utf8(), kGameExecutable, kWindowsSeparator));
-  std::wstring expected = L"ゲームを起動できません！\r\n";
+  std::wstring expected = widen(texts::kGameNotStarted) + L"\r\n";
   expected += game;
   expected += L"\r\n";
   EXPECT_EQ(messageText(error).rfind(expected, 0), 0U) << narrow(messageText(error));
   EXPECT_NE(messageIcon(error), nullptr);
   bringToFront(error);
   pressKey(VK_RETURN);
-  launcher.waitGone(L"ダメっすよ！");
+  launcher.waitGone(kErrorTitle);
   EXPECT_EQ(launcher.waitForExit(300), -1) << "the launcher stays open";
   pressCloseBox(window);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
@@ -113,13 +119,13 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
 
 TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
   const LauncherProcess launcher(install, elsewhere.path());
-  HWND const error = launcher.waitShown(L"ダメっすよ！");
+  HWND const error = launcher.waitShown(kErrorTitle);
   ASSERT_NE(error, nullptr);
-  EXPECT_EQ(windowOf(launcher.id(), L"Velunara"), nullptr) << "the launcher window waits";
+  EXPECT_EQ(windowOf(launcher.id(), kLauncherCaption), nullptr) << "the launcher window waits";
   EXPECT_EQ(::GetWindow(error, GW_OWNER), nullptr);
   bringToFront(error);
   pressKey(VK_RETURN);
-  HWND const window = launcher.waitShown(L"Velunara");
+  HWND const window = launcher.waitShown(kLauncherCaption);
   EXPECT_TRUE(waitFor([&] { return focusOf(window) == controlOf(window, ControlId::StartGame); }))
       << "the focus starts on Start game";
   pressCloseBox(window);
@@ -166,19 +172,19 @@ TEST_F(LauncherEndToEnd, At144DpiTheWindowsScaleByHalfAgain) {
   install.write("nowVersion.txt", "1.05");
   const SystemDpi dpi(144);
   const LauncherProcess launcher(install, elsewhere.path());
-  HWND const window = launcher.waitShown(L"Velunara");
+  HWND const window = launcher.waitShown(kLauncherCaption);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(clientSize(window).cx, 620);
   EXPECT_EQ(clientSize(window).cy, 611);
   bringToFront(window);
   clickOn(controlOf(window, ControlId::Manual));
-  HWND const manual = launcher.waitShown(L"マニュアル");
+  HWND const manual = launcher.waitShown(kManualCaption);
   ASSERT_NE(manual, nullptr);
   EXPECT_EQ(clientSize(manual).cx, 1143);
   EXPECT_EQ(clientSize(manual).cy, 810);
   EXPECT_FALSE(::IsWindowEnabled(window)) << "the launcher takes no input meanwhile";
   pressCloseBox(manual);
-  launcher.waitGone(L"マニュアル");
+  launcher.waitGone(kManualCaption);
   EXPECT_TRUE(::IsWindowEnabled(window));
   pressCloseBox(window);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
@@ -242,13 +248,13 @@ TEST_F(WritesNothing, ThroughAboutTheManualAndQuit) {
     ASSERT_NE(about, nullptr);
     bringToFront(about);
     pressKey(VK_RETURN);
-    launcher.waitGone(L"このゲームは");
+    launcher.waitGone(kAboutTitle);
     bringToFront(window);
     clickOn(controlOf(window, ControlId::Manual));
-    HWND const manual = launcher.waitShown(L"マニュアル");
+    HWND const manual = launcher.waitShown(kManualCaption);
     ASSERT_NE(manual, nullptr);
     pressCloseBox(manual);
-    launcher.waitGone(L"マニュアル");
+    launcher.waitGone(kManualCaption);
     bringToFront(window);
     clickOn(controlOf(window, ControlId::Quit));
   });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop_user.h"
+#include "on_screen_texts.h"
 #include "win32/wide.h"
 #include "win32/win32_form_window.h"
 
@@ -85,14 +86,14 @@ void LauncherProcess::waitGone(const std::wstring& caption) const {
 }
 
 HWND LauncherProcess::waitReady() const {
-  HWND const window = waitShown(L"Velunara");
+  HWND const window = waitShown(widen(texts::kGameName));
   if (window != nullptr) readyForKeys(window);
   return window;
 }
 
 HWND LauncherProcess::openAbout(HWND window) const {
   clickOn(controlOf(window, ControlId::About));
-  return waitShown(L"このゲームは");
+  return waitShown(widen(texts::kAboutTitle));
 }
 
 int LauncherProcess::waitForExit(DWORD milliseconds) const {

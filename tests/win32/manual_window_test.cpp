@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <array>
 
+#include "on_screen_texts.h"
 #include "program_state.h"
+#include "win32/wide.h"
 #include "win32_forms_fixture.h"
 
 namespace velunara {
@@ -598,8 +600,10 @@ TEST_F(Win32FormsTest, ManualBrowserHostsAQuietHelpViewer) {
     POINT at{100, 100};
     ::SetTimer(nullptr, 0, 50, readShownMenu);
     EXPECT_EQ(host->ShowContextMenu(0, &at, nullptr, nullptr), S_OK) << "not the engine's menu";
-    EXPECT_EQ(shownMenu, (std::vector<std::wstring>{L"戻る(&B)", L"進む(&F)", L"", L"コピー(&C)",
-                                                    L"すべて選択(&A)", L"", L"印刷(&P)..."}));
+    EXPECT_EQ(shownMenu,
+              (std::vector<std::wstring>{widen(texts::kMenuBack), widen(texts::kMenuForward), L"",
+                                         widen(texts::kMenuCopy), widen(texts::kMenuSelectAll), L"",
+                                         widen(texts::kMenuPrint)}));
     pressCloseBox(manual.window());
   });
   script.then("the manual closes", gone(kManual),
@@ -646,8 +650,8 @@ TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
   EXPECT_TRUE(script.finished());
   EXPECT_FALSE(manualShown) << "no empty manual window";
   ASSERT_EQ(platform.messageTexts.size(), 2U);
-  EXPECT_TRUE(platform.messageTexts[0].starts_with(
-      "マニュアルを表示できません！\r\nブラウザー コントロールを作成できません。\r\n"))
+  EXPECT_TRUE(platform.messageTexts[0].starts_with(std::string(texts::kManualNotShown) + "\r\n" +
+                                                   std::string(texts::kNoBrowserControl) + "\r\n"))
       << platform.messageTexts[0];
 }
 
