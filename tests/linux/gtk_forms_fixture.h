@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "desktop_user.h"
+#include "form_layout.h"
 #include "forms.h"
 #include "linux/gtk_platform.h"
 #include "test_platform.h"
@@ -73,5 +74,19 @@ inline auto showsPage(const TempFolder& install, std::string_view page,
                       std::string_view title = {}) {
   return showsUri(manualPageUri(install, page), title);
 }
+
+// The window's client area, in pixels.
+int clientWidth(GtkWindow* window);
+int clientHeight(GtkWindow* window);
+// Where the widget is in its window's client area.
+PixelRect placeOf(GtkWidget* widget);
+
+// Size, border, icon and controls of a window against its layout at `dpi`,
+// as test expectations (in gtk_desktop_driver.cpp).
+void expectMatchesLayout(GtkWindow* window, const FormLayout& layout, int dpi = kStandardDpi);
+
+// How far, on average per colour channel, the picture control as drawn is
+// from the title picture scaled to the control's size, each axis on its own.
+double differenceFromTitle(GtkWidget* picture, GdkPixbuf* title);
 
 }  // namespace velunara::test_support
