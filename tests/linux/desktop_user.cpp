@@ -61,6 +61,10 @@ UserScript::UserScript() {
         return gboolean{G_SOURCE_CONTINUE};
       },
       this);
+  // A step may open a loop of its own (a message box's); the steps after it
+  // run in that loop, so the timer must fire while its callback runs.
+  g_source_set_can_recurse(g_main_context_find_source_by_id(nullptr, static_cast<guint>(timer_)),
+                           TRUE);
 }
 
 UserScript::~UserScript() { g_source_remove(static_cast<guint>(timer_)); }

@@ -10,15 +10,17 @@
 #include <string_view>
 
 #include "desktop_user.h"
+#include "form_layout.h"
 #include "forms.h"
 #include "linux/gtk_platform.h"
+#include "on_screen_texts.h"
 #include "test_platform.h"
 #include "test_system.h"
 
 namespace velunara::test_support {
 
-inline constexpr std::string_view kLauncher = "Velunara";
-inline constexpr std::string_view kManual = "マニュアル";
+inline constexpr std::string_view kLauncher = texts::kGameName;
+inline constexpr std::string_view kManual = texts::kManualCaption;
 
 class GtkFormsTest : public ::testing::Test {
  protected:
@@ -73,5 +75,19 @@ inline auto showsPage(const TempFolder& install, std::string_view page,
                       std::string_view title = {}) {
   return showsUri(manualPageUri(install, page), title);
 }
+
+// The window's client area, in pixels.
+int clientWidth(GtkWindow* window);
+int clientHeight(GtkWindow* window);
+// Where the widget is in its window's client area.
+PixelRect placeOf(GtkWidget* widget);
+
+// Size, border, icon and controls of a window against its layout at `dpi`,
+// as test expectations (in gtk_desktop_driver.cpp).
+void expectMatchesLayout(GtkWindow* window, const FormLayout& layout, int dpi = kStandardDpi);
+
+// How far, on average per colour channel, the picture control as drawn is
+// from the title picture scaled to the control's size, each axis on its own.
+double differenceFromTitle(GtkWidget* picture, GdkPixbuf* title);
 
 }  // namespace velunara::test_support

@@ -387,7 +387,7 @@ TEST_P(BadManualPage, NeitherCrashesNorHangsNorLeavesThePage) {
   EXPECT_FALSE(trouble.webProcessEnded) << "the page's process must not crash";
   EXPECT_EQ(platform.opened,
             bad.handedOver.empty() ? std::vector<std::string>{} : std::vector{bad.handedOver});
-  EXPECT_EQ(platform.messageTitles.size(), 0U) << "no message from the launcher";
+  EXPECT_EQ(platform.messages.size(), 0U) << "no message from the launcher";
 }
 
 std::string caseName(const ::testing::TestParamInfo<BadPage>& page) { return page.param.name; }
@@ -431,7 +431,7 @@ TEST_F(ManualWindow, PagesAskedForInANewWindowShowInTheManualItself) {
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.opened, std::vector<std::string>{}) << "the frame's site went nowhere";
-  EXPECT_EQ(platform.messageTitles.size(), 0U);
+  EXPECT_EQ(platform.messages.size(), 0U);
 }
 
 // What the context menus that a test asks for hold: their stock actions.
@@ -607,7 +607,7 @@ TEST_F(ManualWindow, InstallFolderNamedInShiftJisShowsItsManual) {
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(platform.messageTitles.size(), 0U);
+  EXPECT_EQ(platform.messages.size(), 0U);
 }
 
 // Pages that reach outside the install folder through links in it: a link
@@ -756,11 +756,13 @@ TEST(ManualWithoutWebKit, SaysWhyAndTheLauncherStays) {
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_FALSE(manualShown) << "no empty manual window";
-  ASSERT_EQ(platform.messageTexts.size(), 2U);
-  EXPECT_TRUE(platform.messageTexts[0].starts_with(std::string(texts::kManualNotShown) + "\r\n" +
-                                                   std::string(texts::kNoWebKit) + "\r\n" +
-                                                   "libwebkit2gtk-that-is-not-there.so.0"))
-      << platform.messageTexts[0];
+  ASSERT_EQ(platform.messages.size(), 2U);
+  EXPECT_TRUE(platform.messages[0].text.starts_with(std::string(texts::kManualNotShown) + "
+" +
+                                                    std::string(texts::kNoWebKit) + "
+" +
+                                                    "libwebkit2gtk-that-is-not-there.so.0"))
+      << platform.messages[0].text;
 }
 
 }  // namespace

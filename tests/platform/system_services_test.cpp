@@ -60,63 +60,48 @@ constexpr char kSeparator = kPosixSeparator;
 // code page 932 cannot hold.
 constexpr std::string_view kAwkwardName = "ベルナラ 表 한🎮";
 
-class TestedServices final : public SystemServices {
-  void showMessage(const std::string&, MessageStyle, const std::string&) override {
-    ADD_FAILURE() << "no message box is expected here";
-  }
-};
-
-std::string inFolder(const TempFolder& folder, std::string_view name) {
-  return installFolderPath(folder.utf8(), name, kSeparator);
-}
-
-// The real services for a whole launcher: the install folder is a test
-// folder, message boxes are recorded, endProgram only notes that it was
-// called, and a test may act right after findPlainFile has answered.
-class LauncherServices final : public SystemServices {
+// The real services, recorded as every stand-in is (recording_platform.h):
+// message boxes and endProgram are only recorded, a test may act right
+// after findPlainFile has answered, and each time the launcher's windows
+// are hidden or shown again while a start is watched is noted.
+class SystemInHand : public SystemServices {
  public:
-  explicit LauncherServices(std::string folder) : folder_(std::move(folder)) {}
+  explicit SystemInHand(WineWatch wineWatch = {}) : SystemServices(wineWatch) {}
+  // A whole launcher in the install folder `installFolder`, whose message
+  // boxes are expected; any other test expects none.
+  explicit SystemInHand(std::string installFolder)
+      : folder_(std::move(installFolder)), messagesExpected_(true) {}
 
   std::function<void()> afterFindPlainFile;
-  std::vector<test_support::Message> messages;
-  bool ended = false;
+  std::vector<bool> hidings;  // hidden (true) or shown again (false), in order
 
-  std::string executableFolder() override { return folder_; }
+  std::string executableFolder() override {
+    return folder_ ? *folder_ : SystemServices::executableFolder();
+  }
   std::string findPlainFile(const std::string& path) override {
     std::string name = SystemServices::findPlainFile(path);
     if (afterFindPlainFile) afterFindPlainFile();
     return name;
   }
-  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
-    messages.push_back({text, style, title});
+  void showMessage(const std::string& /*text*/, MessageStyle /*style*/,
+                   const std::string& /*title*/) override {
+    if (!messagesExpected_) ADD_FAILURE() << "no message box is expected here";
   }
-  void endProgram() override { ended = true; }
-
- private:
-  std::string folder_;
-};
-
-#ifndef _WIN32
-// The real services with a watch of a length of the test's choosing, noting
-// when they hide the launcher's windows and show them again.
-class WatchedServices final : public SystemServices {
- public:
-  explicit WatchedServices(std::chrono::milliseconds underWayAfter)
-      : SystemServices({underWayAfter, underWayAfter}) {}
-  WatchedServices(std::chrono::milliseconds underWayAfter,
-                  std::chrono::milliseconds underWayAfterMakingPrefix)
-      : SystemServices({underWayAfter, underWayAfterMakingPrefix}) {}
-
-  std::vector<bool> hidings;
-
-  void showMessage(const std::string&, MessageStyle, const std::string&) override {
-    ADD_FAILURE() << "no message box is expected here";
-  }
+  void endProgram() override {}
 
  protected:
   void hideWindows(bool hidden) override { hidings.push_back(hidden); }
+
+ private:
+  std::optional<std::string> folder_;
+  bool messagesExpected_ = false;
 };
-#endif
+
+using TestedServices = test_support::Recording<SystemInHand>;
+
+std::string inFolder(const TempFolder& folder, std::string_view name) {
+  return installFolderPath(folder.utf8(), name, kSeparator);
+}
 
 // Bytes no tool would write, the same on every run and every target.
 std::string garbage(std::size_t size) {
@@ -382,7 +367,7 @@ TEST(ReadGameVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) 
   for (const Case& c : cases) {
     TempFolder install(kAwkwardName);
     const std::filesystem::path file = install.write("nowVersion.txt", "1.05\r\n");
-    LauncherServices services(install.utf8());
+    TestedServices services(install.utf8());
     if (c.vanishes) services.afterFindPlainFile = [&file] { std::filesystem::remove(file); };
     Launcher launcher(services);
 
@@ -543,7 +528,7 @@ TEST_F(StartProcess, FailsWithTheSystemsReasonWhenNothingCanBeStarted) {
     fs::create_directories(folder / "Game_VN1");
     std::ofstream(folder / "nowVersion.txt") << "1.05";
     c.place(folder / "Game_VN1" / "RPG_RT.exe");
-    LauncherServices services(utf8Of(folder));
+    TestedServices services(utf8Of(folder));
     Launcher launcher(services);
     launcher.startUp();
     const std::string game = launcher.installFolderPath(kGameExecutable);
@@ -726,7 +711,7 @@ TEST_F(StartWindowsProgramOnLinux, GoesToWineWhenWineIsOnThePath) {
 TEST_F(StartWindowsProgramOnLinux, WithoutWineSaysThatWineIsNeeded) {
   std::filesystem::create_directories(base_.path() / "empty");
   test_support::setEnvironment("PATH", utf8Of(base_.path() / "empty"));
-  WatchedServices services(std::chrono::seconds(4));
+  TestedServices services(WineWatch{std::chrono::seconds(4), std::chrono::seconds(4)});
 
   const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
 
@@ -766,7 +751,7 @@ TEST_F(StartWindowsProgramOnLinux, WineThatFailsGivesItsOwnReason) {
   for (const Case& c : cases) {
     std::ofstream(wine, std::ios::binary | std::ios::trunc) << "#!/bin/sh\n" << c.script;
     std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
-    WatchedServices services(std::chrono::seconds(20));
+    TestedServices services(WineWatch{std::chrono::seconds(20), std::chrono::seconds(20)});
 
     const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
 
@@ -821,7 +806,8 @@ TEST_F(StartWindowsProgramOnLinux, WineStillRunningIsAGameUnderWay) {
     const ScopedFd savedError(::dup(2));
     ::dup2(errorPipe[1], 2);
     ::close(errorPipe[1]);
-    WatchedServices services(std::chrono::milliseconds(300));
+    TestedServices services(
+        WineWatch{std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
 
     const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
     ::dup2(savedError.get(), 2);
@@ -877,7 +863,7 @@ TEST_F(StartWindowsProgramOnLinux, WineMakingItsPrefixIsWatchedUntilItFails) {
       test_support::setEnvironment("WINEPREFIX", c.prefix);
     }
     test_support::setEnvironment("HOME", c.home);
-    WatchedServices services(std::chrono::milliseconds(500), std::chrono::seconds(20));
+    TestedServices services(WineWatch{std::chrono::milliseconds(500), std::chrono::seconds(20)});
 
     const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
 

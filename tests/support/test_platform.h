@@ -1,48 +1,35 @@
 #pragma once
-// A toolkit's real window services for the window tests, with the install
-// folder and the processes kept in the test's hands: the game is never
-// started, no location reaches the desktop, and endProgram closes every
-// window, as ending would, so the main loop returns.
+// A toolkit's real window services for the window tests, recorded as every
+// stand-in is (recording_platform.h), with the install folder and the
+// processes kept in the test's hands: the game is never started, no
+// location reaches the desktop, and endProgram closes every window, as
+// ending would, so the main loop returns. Message boxes show for real.
 
 #include <string>
-#include <vector>
 
 #include "platform_services.h"
+#include "recording_platform.h"
 #include "user_script.h"
 
 namespace velunara::test_support {
 
-template <typename Platform>
-class TestPlatform final : public Platform {
+template <typename Toolkit>
+class ToolkitInHand : public Toolkit {
  public:
-  using Platform::Platform;
+  using Toolkit::Toolkit;
 
-  std::string folder;                      // what executableFolder answers
-  std::vector<std::string> started;        // startProcess's paths
-  std::vector<std::string> opened;         // openWithDesktop's locations
-  std::vector<std::string> messageTitles;  // every message box, in order
-  std::vector<std::string> messageTexts;   // and its text
-  int ended = 0;                           // endProgram calls
+  std::string folder;  // what executableFolder answers
 
   std::string executableFolder() override { return folder; }
-  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
-    messageTitles.push_back(title);
-    messageTexts.push_back(text);
-    Platform::showMessage(text, style, title);
-  }
   // The desktop is the player's: the test only notes what it would get.
-  DesktopHandover openWithDesktop(const std::string& location) override {
-    opened.push_back(location);
-    return {true, {}};
-  }
-  ProcessStart startProcess(const std::string& path, ShowState /*show*/) override {
-    started.push_back(path);
+  DesktopHandover openWithDesktop(const std::string& /*location*/) override { return {true, {}}; }
+  ProcessStart startProcess(const std::string& /*path*/, ShowState /*show*/) override {
     return {42, {}};
   }
-  void endProgram() override {
-    ++ended;
-    closeAllWindows();
-  }
+  void endProgram() override { closeAllWindows(); }
 };
+
+template <typename Toolkit>
+using TestPlatform = Recording<ToolkitInHand<Toolkit>>;
 
 }  // namespace velunara::test_support

@@ -33,46 +33,22 @@ using test_support::kLauncher;
 using test_support::kManual;
 using test_support::LinkNavigation;
 using test_support::newWindow;
+using test_support::pageWindow;
 using test_support::pathOfUrl;
+using test_support::playerClicks;
+using test_support::playerInput;
 using test_support::pressCloseBox;
 using test_support::pressKey;
 using test_support::shown;
 using test_support::shownWindow;
 using test_support::TempFolder;
+using test_support::topFrame;
 using test_support::UserScript;
 using test_support::Win32FormsTest;
 using test_support::Win32TestPlatform;
 using test_support::writeManual;
 
 const std::string kWeb = "https://velunara.example/";
-
-// The control's innermost window, where its page is.
-HWND pageWindow(const BrowserHost& host) {
-  HWND window = host.controlWindow();
-  while (HWND const child = window != nullptr ? ::GetWindow(window, GW_CHILD) : nullptr) {
-    window = child;
-  }
-  return window;
-}
-
-// The control itself, as its events name the top-level page's frame.
-ComPtr<IDispatch> topFrame(const BrowserHost& host) {
-  return ComPtr<IWebBrowser2>::share(host.control()).as<IDispatch>(IID_IDispatch);
-}
-
-// A message of the player's, as the manual's loop takes it from the queue:
-// `ago` milliseconds old.
-void playerInput(FormWindow& manual, HWND to, UINT message, WPARAM key = 0, DWORD ago = 0) {
-  MSG input{to, message, key, 0, ::GetTickCount() - ago, {}};
-  manual.translate(input);
-}
-
-// The player clicks in the page.
-void playerClicks(FormWindow& manual) {
-  HWND const page = pageWindow(*manual.browserHost());
-  playerInput(manual, page, WM_LBUTTONDOWN);
-  playerInput(manual, page, WM_LBUTTONUP);
-}
 
 // Owns a window the test made.
 class TestWindow {
@@ -179,7 +155,7 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
               [&] { pressCloseBox(platform.mainWindow()->window()); });
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(platform.messageTitles.size(), 0U);
+  EXPECT_EQ(platform.messages.size(), 0U);
 }
 
 // A web address goes to the player's browser only when the player's own
@@ -300,7 +276,7 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
       });
   platform.showModal(manualForm);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(platform.messageTitles.size(), 0U);
+  EXPECT_EQ(platform.messages.size(), 0U);
 }
 
 // A page's own window.close() (a "閉じる" button, say): the engine would ask
@@ -331,7 +307,7 @@ TEST_F(Win32FormsTest, PagesOwnCloseClosesTheManualWindow) {
   });
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(platform.messageTitles.size(), 0U);
+  EXPECT_EQ(platform.messages.size(), 0U);
   EXPECT_EQ(platform.ended, 0);
 }
 
@@ -496,7 +472,7 @@ TEST(ManualStartPage, GoesToTheControlAsTheSystemsFileUrlThatTheRuleLetsThrough)
     EXPECT_EQ(pathOfUrl(navigated), widen(startPage)) << c.what << ": the URL names the start page";
     ASSERT_FALSE(manual.asked.empty()) << c.what << ": the control reports where it goes";
     EXPECT_TRUE(manual.asked.front().allowed) << c.what << ": " << manual.asked.front().location;
-    EXPECT_EQ(platform.messageTitles.size(), 0U) << c.what;
+    EXPECT_EQ(platform.messages.size(), 0U) << c.what;
   }
 }
 
@@ -649,10 +625,12 @@ TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
   EXPECT_FALSE(manualShown) << "no empty manual window";
-  ASSERT_EQ(platform.messageTexts.size(), 2U);
-  EXPECT_TRUE(platform.messageTexts[0].starts_with(std::string(texts::kManualNotShown) + "\r\n" +
-                                                   std::string(texts::kNoBrowserControl) + "\r\n"))
-      << platform.messageTexts[0];
+  ASSERT_EQ(platform.messages.size(), 2U);
+  EXPECT_TRUE(platform.messages[0].text.starts_with(std::string(texts::kManualNotShown) + "
+" +
+                                                    std::string(texts::kNoBrowserControl) + "
+"))
+      << platform.messages[0].text;
 }
 
 // COM objects have no virtual destructor: only Release deletes them.

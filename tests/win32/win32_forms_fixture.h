@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "desktop_user.h"
+#include "form_layout.h"
 #include "forms.h"
+#include "on_screen_texts.h"
 #include "test_platform.h"
 #include "test_system.h"
 #include "win32/scoped_com.h"
@@ -24,10 +26,10 @@
 
 namespace velunara::test_support {
 
-inline const std::wstring kLauncher = L"Velunara";
-inline const std::wstring kManual = L"マニュアル";
-inline const std::wstring kAbout = L"このゲームは";
-inline const std::wstring kError = L"ダメっすよ！";
+inline const std::wstring kLauncher = widen(texts::kGameName);
+inline const std::wstring kManual = widen(texts::kManualCaption);
+inline const std::wstring kAbout = widen(texts::kAboutTitle);
+inline const std::wstring kError = widen(texts::kErrorTitle);
 
 using Win32TestPlatform = TestPlatform<Win32Platform>;
 
@@ -44,6 +46,11 @@ class Win32FormsTest : public ::testing::Test {
   ManualForm manualForm{launcher};
   LauncherForm launcherForm{launcher, platform, manualForm};
 };
+
+// Border, caption, icon and client size of a form's window at `dpi`, and
+// the launcher's controls, as test expectations (in win32_desktop_driver.cpp).
+void expectFrame(HWND window, const FormLayout& layout, int dpi);
+void expectLauncherControls(const FormWindow& window, int dpi);
 
 inline auto shown(const std::wstring& caption) {
   return [caption] { return shownWindow(caption) != nullptr; };
@@ -191,6 +198,34 @@ inline bool newWindow(IDispatch* sink, const std::string& location, DWORD flags)
       .text(url)
       .sendTo(sink, DISPID_NEWWINDOW3);
   return cancel != VARIANT_FALSE;
+}
+
+// The control's innermost window, where its page is.
+inline HWND pageWindow(const BrowserHost& host) {
+  HWND window = host.controlWindow();
+  while (HWND const child = window != nullptr ? ::GetWindow(window, GW_CHILD) : nullptr) {
+    window = child;
+  }
+  return window;
+}
+
+// The control itself, as its events name the top-level page's frame.
+inline ComPtr<IDispatch> topFrame(const BrowserHost& host) {
+  return ComPtr<IWebBrowser2>::share(host.control()).as<IDispatch>(IID_IDispatch);
+}
+
+// A message of the player's, as the manual's loop takes it from the queue:
+// `ago` milliseconds old.
+inline void playerInput(FormWindow& manual, HWND to, UINT message, WPARAM key = 0, DWORD ago = 0) {
+  MSG input{to, message, key, 0, ::GetTickCount() - ago, {}};
+  manual.translate(input);
+}
+
+// The player clicks in the page.
+inline void playerClicks(FormWindow& manual) {
+  HWND const page = pageWindow(*manual.browserHost());
+  playerInput(manual, page, WM_LBUTTONDOWN);
+  playerInput(manual, page, WM_LBUTTONUP);
 }
 
 }  // namespace velunara::test_support
