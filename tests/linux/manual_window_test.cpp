@@ -757,10 +757,8 @@ TEST(ManualWithoutWebKit, SaysWhyAndTheLauncherStays) {
   EXPECT_TRUE(script.finished());
   EXPECT_FALSE(manualShown) << "no empty manual window";
   ASSERT_EQ(platform.messages.size(), 2U);
-  EXPECT_TRUE(platform.messages[0].text.starts_with(std::string(texts::kManualNotShown) + "
-" +
-                                                    std::string(texts::kNoWebKit) + "
-" +
+  EXPECT_TRUE(platform.messages[0].text.starts_with(std::string(texts::kManualNotShown) + "\r\n" +
+                                                    std::string(texts::kNoWebKit) + "\r\n" +
                                                     "libwebkit2gtk-that-is-not-there.so.0"))
       << platform.messages[0].text;
 }

@@ -626,10 +626,8 @@ TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
   EXPECT_TRUE(script.finished());
   EXPECT_FALSE(manualShown) << "no empty manual window";
   ASSERT_EQ(platform.messages.size(), 2U);
-  EXPECT_TRUE(platform.messages[0].text.starts_with(std::string(texts::kManualNotShown) + "
-" +
-                                                    std::string(texts::kNoBrowserControl) + "
-"))
+  EXPECT_TRUE(platform.messages[0].text.starts_with(std::string(texts::kManualNotShown) + "\r\n" +
+                                                    std::string(texts::kNoBrowserControl) + "\r\n"))
       << platform.messages[0].text;
 }
 
