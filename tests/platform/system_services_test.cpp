@@ -71,20 +71,20 @@ std::string inFolder(const TempFolder& folder, std::string_view name) {
 
 // The real services for a whole launcher: the install folder is a test
 // folder, message boxes are recorded, endProgram only notes that it was
-// called, and a test may act right after findPlainFile has answered.
+// called, and a test may act right after isPlainFile has answered.
 class LauncherServices final : public SystemServices {
  public:
   explicit LauncherServices(std::string folder) : folder_(std::move(folder)) {}
 
-  std::function<void()> afterFindPlainFile;
+  std::function<void()> afterIsPlainFile;
   std::vector<test_support::Message> messages;
   bool ended = false;
 
   std::string executableFolder() override { return folder_; }
-  std::string findPlainFile(const std::string& path) override {
-    std::string name = SystemServices::findPlainFile(path);
-    if (afterFindPlainFile) afterFindPlainFile();
-    return name;
+  bool isPlainFile(const std::string& path) override {
+    const bool plain = SystemServices::isPlainFile(path);
+    if (afterIsPlainFile) afterIsPlainFile();
+    return plain;
   }
   void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
     messages.push_back({text, style, title});
@@ -113,7 +113,8 @@ class WatchedServices final : public SystemServices {
   }
 
  protected:
-  void hideWindows(bool hidden) override { hidings.push_back(hidden); }
+  void hideWindowsWhileStarting() override { hidings.push_back(true); }
+  void showWindowsAgain() override { hidings.push_back(false); }
 };
 #endif
 
@@ -131,9 +132,9 @@ void expectShowable(const std::string& item, std::string_view what) {
   EXPECT_EQ(item.find_first_of(std::string_view("\0\r\n", 3)), std::string::npos) << what;
 }
 
-// --- findPlainFile ---------------------------------------------------------
+// --- isPlainFile -----------------------------------------------------------
 
-TEST(FindPlainFile, AnswersOnlyForPlainFilesAtExactlyThatPath) {
+TEST(IsPlainFile, AnswersOnlyForPlainFilesAtExactlyThatPath) {
   TempFolder folder(kAwkwardName);
   folder.write("plain/nowVersion.txt", "1.05");
   std::filesystem::create_directories(folder.path() / "folder" / "nowVersion.txt");
@@ -147,23 +148,23 @@ TEST(FindPlainFile, AnswersOnlyForPlainFilesAtExactlyThatPath) {
   enum class On { Both, Windows, Linux };
   struct Case {
     std::string_view relative;
-    std::string_view expected;
+    bool expected;
     On on = On::Both;
   };
   const Case cases[] = {
-      {"plain\\nowVersion.txt", "nowVersion.txt"},
-      {"missing\\nowVersion.txt", ""},
-      {"folder\\nowVersion.txt", ""},
-      {"wildcard\\now*.txt", ""},
-      {"wildcard\\gameVersion.tx?", ""},
-      {"hidden\\nowVersion.txt", "", On::Windows},
-      {"system\\nowVersion.txt", "", On::Windows},
-      {"dot\\.nowVersion.txt", "", On::Linux},  // what Linux calls hidden
+      {"plain\\nowVersion.txt", true},
+      {"missing\\nowVersion.txt", false},
+      {"folder\\nowVersion.txt", false},
+      {"wildcard\\now*.txt", false},
+      {"wildcard\\gameVersion.tx?", false},
+      {"hidden\\nowVersion.txt", false, On::Windows},
+      {"system\\nowVersion.txt", false, On::Windows},
+      {"dot\\.nowVersion.txt", false, On::Linux},  // what Linux calls hidden
   };
   TestedServices services;
   for (const Case& c : cases) {
     if (c.on == (kWindows ? On::Linux : On::Windows)) continue;
-    EXPECT_EQ(services.findPlainFile(inFolder(folder, c.relative)), c.expected) << c.relative;
+    EXPECT_EQ(services.isPlainFile(inFolder(folder, c.relative)), c.expected) << c.relative;
   }
 }
 
@@ -382,7 +383,7 @@ TEST(ReadGameVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) 
     TempFolder install(kAwkwardName);
     const std::filesystem::path file = install.write("nowVersion.txt", "1.05\r\n");
     LauncherServices services(install.utf8());
-    if (c.vanishes) services.afterFindPlainFile = [&file] { std::filesystem::remove(file); };
+    if (c.vanishes) services.afterIsPlainFile = [&file] { std::filesystem::remove(file); };
     Launcher launcher(services);
 
     launcher.startUp();
@@ -958,7 +959,7 @@ TEST_F(StartProcess, FolderOfAProgramStartedThroughTheLoaderIsUnknown) {
   if (!std::filesystem::exists(kLoader)) GTEST_SKIP() << "no " << kLoader << " here";
   const std::filesystem::path program = placeStandIn("through loader/RPG_RT.exe");
 
-  const ProcessStart started = startProgram({kLoader, utf8Of(program)}, false);
+  const ProcessStart started = startProgram({kLoader, utf8Of(program)});
 
   ASSERT_TRUE(started.processId.has_value()) << started.failure;
   test_support::waitForExit(*started.processId);

@@ -14,6 +14,14 @@
 
 namespace velunara::test_support {
 
+// The portable names, as the tests compare and print them.
+inline std::string nameOf(MessageStyle style) {
+  return style == MessageStyle::Stop ? "Stop" : "Information";
+}
+inline std::string nameOf(ShowState show) {
+  return show == ShowState::MinimizedActive ? "MinimizedActive" : "?";
+}
+
 struct Message {
   std::string text;
   MessageStyle style;
@@ -21,8 +29,8 @@ struct Message {
   bool operator==(const Message&) const = default;
   // Readable in a failing test's output.
   friend void PrintTo(const Message& message, std::ostream* out) {
-    *out << "{\"" << message.title << "\", " << static_cast<int>(message.style) << ", \""
-         << message.text << "\"}";
+    *out << "{\"" << message.title << "\", " << nameOf(message.style) << ", \"" << message.text
+         << "\"}";
   }
 };
 
@@ -30,14 +38,14 @@ class RecordingPlatform final : public PlatformServices {
  public:
   // What the system answers.
   std::string folder = "C:\\Games\\Velunara";
-  std::set<std::string> plainFiles;                         // paths findPlainFile knows
+  std::set<std::string> plainFiles;                         // paths isPlainFile knows
   std::map<std::string, std::optional<std::string>> items;  // readFirstItem's answers
   ProcessStart startAnswer{1234, {}};
   DesktopHandover desktopAnswer{true, {}};
   char separator = kWindowsSeparator;               // folderSeparator's answer
   std::map<std::string, std::string> displayPaths;  // displayPath's answers; other paths stay
 
-  // What the core did, in order: "executableFolder", "findPlainFile <path>",
+  // What the core did, in order: "executableFolder", "isPlainFile <path>",
   // "readFirstItem <path>", "showMessage", "startProcess <path> <show>",
   // "openWithDesktop <location>", "endProgram".
   std::vector<std::string> calls;
@@ -47,9 +55,9 @@ class RecordingPlatform final : public PlatformServices {
     calls.emplace_back("executableFolder");
     return folder;
   }
-  std::string findPlainFile(const std::string& path) override {
-    calls.push_back("findPlainFile " + path);
-    return plainFiles.contains(path) ? path.substr(path.find_last_of('\\') + 1) : "";
+  bool isPlainFile(const std::string& path) override {
+    calls.push_back("isPlainFile " + path);
+    return plainFiles.contains(path);
   }
   std::optional<std::string> readFirstItem(const std::string& path) override {
     calls.push_back("readFirstItem " + path);
@@ -67,7 +75,7 @@ class RecordingPlatform final : public PlatformServices {
     messages.push_back({text, style, title});
   }
   ProcessStart startProcess(const std::string& path, ShowState show) override {
-    calls.push_back("startProcess " + path + " " + std::to_string(static_cast<int>(show)));
+    calls.push_back("startProcess " + path + " " + nameOf(show));
     return startAnswer;
   }
   DesktopHandover openWithDesktop(const std::string& location) override {
