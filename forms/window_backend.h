@@ -25,7 +25,8 @@
 // - Message boxes (showMessageBox): the text as WindowBackend gives it, its
 //   lines separated by CR LF; the style's icon (Stop: the stop or error
 //   icon, Information: the information icon) and one OK button.
-// - Hiding (BackendWindow::hide): off the screen, and back where it was.
+// - Hiding (BackendWindow::hide, where the target's starts are watched):
+//   off the screen, and back where it was.
 
 #include <functional>
 #include <memory>
@@ -127,9 +128,11 @@ class BackendWindow : public FormControls {
   // Makes the window modal: above `owner` (if any), which takes no input
   // until the window closes.
   virtual void makeModalOver(BackendWindow* owner) = 0;
-  // Takes the window off the screen, and puts it back where it was.
-  virtual void hide() = 0;
-  virtual void showAgain() = 0;
+  // Takes the window off the screen, and puts it back where it was. Asked
+  // of the main window only where the system watches a start (Linux's
+  // Wine), so a backend on a target that never does need not.
+  virtual void hide() {}
+  virtual void showAgain() {}
   // Notes the control with the focus, for toolkits that take it away from
   // a window a modal window or message box disables.
   virtual void rememberFocus() {}

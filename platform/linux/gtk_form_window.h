@@ -33,8 +33,6 @@ class FormWindow final : public BackendWindow {
   // Builds the window and its controls; nothing shows until show(). The
   // browser controls' pages live in `browsers`, which must outlive the window.
   FormWindow(Form& form, const BuiltInPictures& pictures, BrowserContext& browsers);
-  FormWindow(const FormWindow&) = delete;
-  FormWindow& operator=(const FormWindow&) = delete;
   // Destroys the window unless it is already closed.
   ~FormWindow() override;
 

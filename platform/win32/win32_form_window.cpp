@@ -138,14 +138,6 @@ void FormWindow::waitUntilClosed() {
 
 bool FormWindow::isShowing() const { return window_ != nullptr && ::IsWindowVisible(window_); }
 
-void FormWindow::hide() {
-  if (window_ != nullptr) ::ShowWindow(window_, SW_HIDE);
-}
-
-void FormWindow::showAgain() {
-  if (window_ != nullptr) ::ShowWindow(window_, SW_SHOW);
-}
-
 void FormWindow::activateAfterModal() {
   if (window_ != nullptr && ::IsWindow(window_)) ::SetForegroundWindow(window_);
 }

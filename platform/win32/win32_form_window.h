@@ -24,8 +24,6 @@ class FormWindow final : public BackendWindow {
   // Creates the window and its controls, hidden, owned by `owner` if any;
   // browser controls are of class `browserClass`.
   FormWindow(Form& form, const BuiltInPictures& pictures, HWND owner, const CLSID& browserClass);
-  FormWindow(const FormWindow&) = delete;
-  FormWindow& operator=(const FormWindow&) = delete;
   // Destroys the window unless it is already closed.
   ~FormWindow() override;
 
@@ -36,8 +34,6 @@ class FormWindow final : public BackendWindow {
   [[nodiscard]] bool isShowing() const override;
   // Keeps the owner disabled until this window closes.
   void makeModalOver(BackendWindow* owner) override;
-  void hide() override;
-  void showAgain() override;
   // Notes which control has the focus, to give it back when the window is
   // active again: disabling takes the focus away first.
   void rememberFocus() override;
