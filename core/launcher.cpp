@@ -40,7 +40,7 @@ bool Launcher::startUp() {
 
 void Launcher::readGameVersion() {
   const std::string path = installFolderPath(kVersionFile);
-  if (platform_.findPlainFile(path).empty()) {
+  if (!platform_.isPlainFile(path)) {
     platform_.showMessage(std::string(kVersionFileMissing), MessageStyle::Stop,
                           std::string(kErrorTitle));
     state_.gameVersion = kUnknownVersion;

@@ -10,17 +10,16 @@
 
 namespace velunara {
 
-// Icon and buttons of a message box. The values are the classic message box
-// style numbers, so the Windows backend can pass them on unchanged.
-enum class MessageStyle : int {
-  Stop = 16,         // stop icon, OK button
-  Information = 64,  // information icon, OK button
+// Icon and buttons of a message box; each backend gives its toolkit's own.
+enum class MessageStyle {
+  Stop,         // stop (error) icon, OK button
+  Information,  // information icon, OK button
 };
 
-// How a started program's first window shows (the classic show-window values).
-enum class ShowState : int {
-  Normal = 1,
-  MinimizedActive = 2,
+// How a started program's first window shows, where the system lets the
+// starter say; each target maps it to its own value.
+enum class ShowState {
+  MinimizedActive,  // minimized, and active: the game's own window takes over
 };
 
 // What startProcess gives back: the new process's identifier, or the
@@ -55,9 +54,9 @@ class PlatformServices {
   // What the system writes between folders: "\" on Windows, "/" elsewhere.
   [[nodiscard]] virtual char folderSeparator() const = 0;
 
-  // The file's name if a plain file is at `path`, else "". Folders, hidden
-  // files and system files are not plain files.
-  virtual std::string findPlainFile(const std::string& path) = 0;
+  // Whether a plain file is at exactly `path`. Folders, hidden files and
+  // system files are not plain files.
+  virtual bool isPlainFile(const std::string& path) = 0;
 
   // The first item of the text file at `path` (see version_file.h), or
   // nothing when the file cannot be opened or read, or is empty. The file is

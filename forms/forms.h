@@ -1,57 +1,16 @@
 #pragma once
 // The launcher window and the manual window: what each does when it loads
-// and when a button is clicked. The window backends build the real windows
-// from the layouts and route their events here; everything else the forms
-// do goes through the core's Launcher.
+// and when a button is clicked. The window backends (window_backend.h)
+// build the real windows from the layouts and route their events here;
+// everything else the forms do goes through the core's Launcher.
 
-#include <functional>
 #include <string>
 
 #include "form_layout.h"
 #include "launcher.h"
+#include "window_backend.h"
 
 namespace velunara {
-
-// The embedded HTML browser.
-class Browser {
- public:
-  Browser() = default;
-  Browser(const Browser&) = delete;
-  Browser& operator=(const Browser&) = delete;
-  virtual ~Browser() = default;
-
-  // Shows the page at `location`, here a plain file-system path in the
-  // system's own form; the backend turns it into whatever its engine needs.
-  virtual void navigate(const std::string& location) = 0;
-
-  // Why the control could not be made (its engine is missing, say), or ""
-  // when it works.
-  [[nodiscard]] virtual std::string whyUnavailable() const { return {}; }
-};
-
-// A place a browser control is about to go to, as its form is asked about
-// it (Form::beforeNavigate).
-struct Navigation {
-  std::string location;  // as the engine reports it: a URI, or a plain path
-  bool newWindow;        // asked for a window of its own; shown in this one if allowed
-  bool byPlayer;         // the player's click or key, not the page's own doing
-};
-
-// How a backend's browser asks its form about a navigation: the form's
-// beforeNavigate for that control.
-using NavigationCheck = std::function<bool(const Navigation& navigation)>;
-
-// The controls of a window that a form's load handler may use.
-class FormControls {
- public:
-  FormControls() = default;
-  FormControls(const FormControls&) = delete;
-  FormControls& operator=(const FormControls&) = delete;
-  virtual ~FormControls() = default;
-
-  // The browser control `id`; the form's layout must hold it.
-  virtual Browser& browser(ControlId id) = 0;
-};
 
 class Form {
  public:
@@ -70,24 +29,6 @@ class Form {
   // the backend itself serves to it (then not by the player). A location
   // refused here is never loaded.
   virtual bool beforeNavigate(ControlId /*id*/, const Navigation& /*navigation*/) { return true; }
-};
-
-// The window operations of the platform services.
-class WindowServices {
- public:
-  WindowServices() = default;
-  WindowServices(const WindowServices&) = delete;
-  WindowServices& operator=(const WindowServices&) = delete;
-  virtual ~WindowServices() = default;
-
-  // Creates the form's window afresh, runs its load handler, shows it while
-  // every other window takes no input, and returns once it is closed, its
-  // window and controls destroyed.
-  virtual void showModal(Form& form) = 0;
-
-  // Creates the program's main window, runs its load handler, shows it and
-  // returns the program's exit status once it is closed.
-  virtual int run(Form& mainForm) = 0;
 };
 
 class ManualForm final : public Form {

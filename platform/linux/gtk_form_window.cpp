@@ -1,8 +1,7 @@
 #include "linux/gtk_form_window.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
+#include <memory>
 
 namespace velunara {
 
@@ -31,7 +30,7 @@ GtkCssProvider* buttonStyle() {
 }  // namespace
 
 FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, BrowserContext& browsers)
-    : form_(form),
+    : BackendWindow(form),
       pictures_(pictures),
       browsers_(browsers),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
@@ -61,7 +60,7 @@ FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, BrowserConte
 
 void FormWindow::layOut(int dpi) {
   dpi_ = dpi;
-  const FormLayout& layout = form_.layout();
+  const FormLayout& layout = form().layout();
   gtk_widget_set_size_request(client_, twipsToPixels(layout.clientWidth, dpi),
                               twipsToPixels(layout.clientHeight, dpi));
   for (const Control& control : controls_) {
@@ -76,7 +75,7 @@ FormWindow::~FormWindow() {
 }
 
 GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
-  Control& control = controls_.emplace_back(Control{&layout, nullptr, nullptr});
+  Control& control = controls_.emplace_back(Control{&layout, nullptr});
   switch (layout.kind) {
     case ControlKind::Picture:
       control.widget = gtk_drawing_area_new();
@@ -96,12 +95,13 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
       g_signal_connect(control.widget, "clicked", G_CALLBACK(onClicked), this);
       break;
     case ControlKind::Browser: {
-      auto browser = std::make_unique<WebViewBrowser>(
-          browsers_, [this, id = layout.id](const Navigation& navigation) {
-            return form_.beforeNavigate(id, navigation);
-          });
-      control.widget = browser->widget();
-      control.browser = std::move(browser);
+      control.widget =
+          addBrowser(layout.id, std::make_unique<WebViewBrowser>(
+                                    browsers_,
+                                    [this, id = layout.id](const Navigation& navigation) {
+                                      return form().beforeNavigate(id, navigation);
+                                    }))
+              .widget();
       break;
     }
   }
@@ -114,26 +114,15 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
 
 // Tab follows the layout's tab order, whatever the controls' places.
 void FormWindow::setFocusChain(GtkContainer* client) {
-  std::vector<const Control*> order;
-  for (const Control& control : controls_) {
-    if (control.layout->tabIndex) order.push_back(&control);
-  }
-  std::ranges::sort(order, {}, [](const Control* control) { return *control->layout->tabIndex; });
   GList* chain = nullptr;
-  for (const Control* control : order) chain = g_list_append(chain, control->widget);
+  for (const ControlLayout* layout : controlsInTabOrder(form().layout())) {
+    if (layout->tabIndex) chain = g_list_append(chain, control(layout->id));
+  }
   // GTK 3 has no other way to set an order that geometry does not give.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_container_set_focus_chain(client, chain);
   G_GNUC_END_IGNORE_DEPRECATIONS
   g_list_free(chain);
-}
-
-Browser& FormWindow::browser(ControlId id) {
-  for (const Control& control : controls_) {
-    if (control.layout->id == id && control.browser) return *control.browser;
-  }
-  g_error("the form %s has no browser %d", std::string(form_.layout().name).c_str(),
-          static_cast<int>(id));
 }
 
 GtkWidget* FormWindow::control(ControlId id) const {
@@ -143,26 +132,38 @@ GtkWidget* FormWindow::control(ControlId id) const {
   return nullptr;
 }
 
-void FormWindow::show() {
-  const auto first = std::ranges::min_element(controls_, {}, [](const Control& control) {
-    return control.layout->tabIndex.value_or(std::numeric_limits<int>::max());
-  });
-  if (first != controls_.end() && first->layout->tabIndex) gtk_widget_grab_focus(first->widget);
+// GTK shows a main window and a modal one alike.
+void FormWindow::show(WindowRole /*role*/) {
+  const auto order = controlsInTabOrder(form().layout());
+  if (!order.empty() && order.front()->tabIndex) gtk_widget_grab_focus(control(order.front()->id));
   gtk_widget_show(window_);
 }
 
-void FormWindow::setHidden(bool hidden) {
-  if (window_ == nullptr) return;
-  if (hidden) {
-    gtk_window_get_position(window(), &placeWhenHidden_.x, &placeWhenHidden_.y);
-    gtk_widget_hide(window_);
-  } else {
-    gtk_window_move(window(), placeWhenHidden_.x, placeWhenHidden_.y);
-    gtk_widget_show(window_);
+bool FormWindow::isShowing() const { return window_ != nullptr && gtk_widget_get_visible(window_); }
+
+void FormWindow::makeModalOver(BackendWindow* owner) {
+  gtk_window_set_modal(window(), TRUE);
+  // Kept above its owner, which takes no input meanwhile.
+  if (owner != nullptr) {
+    gtk_window_set_transient_for(window(), static_cast<FormWindow*>(owner)->window());
   }
-  // Now, not when the main loop next runs: the caller may hold it up.
-  gdk_display_flush(gtk_widget_get_display(window_));
 }
+
+void FormWindow::hide() {
+  if (window_ == nullptr) return;
+  gtk_window_get_position(window(), &placeWhenHidden_.x, &placeWhenHidden_.y);
+  gtk_widget_hide(window_);
+  flush();
+}
+
+void FormWindow::showAgain() {
+  if (window_ == nullptr) return;
+  gtk_window_move(window(), placeWhenHidden_.x, placeWhenHidden_.y);
+  gtk_widget_show(window_);
+  flush();
+}
+
+void FormWindow::flush() const { gdk_display_flush(gtk_widget_get_display(window_)); }
 
 void FormWindow::waitUntilClosed() {
   if (window_ == nullptr) return;
@@ -204,7 +205,7 @@ void FormWindow::onResolutionChanged(GdkScreen* screen, GParamSpec* /*property*/
 void FormWindow::onClicked(GtkButton* button, gpointer self) {
   const auto id =
       static_cast<ControlId>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kControlId)));
-  static_cast<FormWindow*>(self)->form_.click(id);
+  static_cast<FormWindow*>(self)->form().click(id);
 }
 
 // The title picture fills the control, each axis scaled on its own.

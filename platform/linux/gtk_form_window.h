@@ -7,7 +7,6 @@
 
 #include <gtk/gtk.h>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,26 +28,24 @@ struct BuiltInPictures {
 // Before the first window, and again whenever the desktop changes it.
 void boundTextResolution(GdkScreen* screen);
 
-class FormWindow final : public FormControls {
+class FormWindow final : public BackendWindow {
  public:
   // Builds the window and its controls; nothing shows until show(). The
   // browser controls' pages live in `browsers`, which must outlive the window.
   FormWindow(Form& form, const BuiltInPictures& pictures, BrowserContext& browsers);
-  FormWindow(const FormWindow&) = delete;
-  FormWindow& operator=(const FormWindow&) = delete;
   // Destroys the window unless it is already closed.
   ~FormWindow() override;
 
-  Browser& browser(ControlId id) override;
-
-  // Shows the window with the focus on the first control in tab order.
-  void show();
+  void show(WindowRole role) override;
   // Runs the main loop until the window is closed.
-  void waitUntilClosed();
-  // Takes the window off the screen (`hidden`), or puts it back where it
-  // was: a window shown again is otherwise placed as a new one. Where the
-  // display server lets no program place its windows (Wayland), it places it.
-  void setHidden(bool hidden);
+  void waitUntilClosed() override;
+  [[nodiscard]] bool isShowing() const override;
+  void makeModalOver(BackendWindow* owner) override;
+  // Put back where it was: a window shown again is otherwise placed as a
+  // new one. Where the display server lets no program place its windows
+  // (Wayland), it places it.
+  void hide() override;
+  void showAgain() override;
 
   [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
   [[nodiscard]] GtkWidget* control(ControlId id) const;
@@ -58,11 +55,13 @@ class FormWindow final : public FormControls {
   struct Control {
     const ControlLayout* layout;
     GtkWidget* widget;
-    std::unique_ptr<Browser> browser;  // the browser controls only
   };
 
   GtkWidget* createControl(const ControlLayout& layout);
   void setFocusChain(GtkContainer* client);
+  // Flushes what the window did to the display now, not when the main loop
+  // next runs: the caller may hold it up.
+  void flush() const;
   // Sizes the client area and places and sizes the controls for `dpi`.
   void layOut(int dpi);
 
@@ -72,7 +71,6 @@ class FormWindow final : public FormControls {
   static gboolean onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self);
   static void onResolutionChanged(GdkScreen* screen, GParamSpec* property, gpointer self);
 
-  Form& form_;
   const BuiltInPictures& pictures_;
   BrowserContext& browsers_;
   GtkWidget* window_;

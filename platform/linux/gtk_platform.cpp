@@ -1,8 +1,7 @@
 #include "linux/gtk_platform.h"
 
+#include <memory>
 #include <string_view>
-
-#include "message_text.h"
 
 // Generated from art.gresource.xml by the build.
 extern "C" void velunara_art_register_resource();
@@ -45,21 +44,17 @@ GtkPlatform::GtkPlatform(std::string webKitLibrary)
   if (GdkScreen* const screen = gdk_screen_get_default()) boundTextResolution(screen);
 }
 
-void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
-                              const std::string& title) {
+std::unique_ptr<BackendWindow> GtkPlatform::openWindow(Form& form, BackendWindow* /*owner*/) {
+  return std::make_unique<FormWindow>(form, pictures_, browsers_);
+}
+
+void GtkPlatform::showMessageBox(const std::string& text, MessageStyle style,
+                                 const std::string& title, BackendWindow* owner) {
   const bool stop = style == MessageStyle::Stop;
-  // Over the window the player is in: the manual while it shows, else the
-  // launcher window once it shows; before that, on its own.
-  const auto shows = [](const FormWindow* window) {
-    return window != nullptr && window->isOpen() &&
-           gtk_widget_get_visible(GTK_WIDGET(window->window()));
-  };
-  GtkWindow* const parent = shows(modal_)  ? modal_->window()
-                            : shows(main_) ? main_->window()
-                                           : nullptr;
+  GtkWindow* const parent = owner != nullptr ? static_cast<FormWindow*>(owner)->window() : nullptr;
   GtkWidget* const dialog =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, stop ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
-                             GTK_BUTTONS_OK, "%s", linesForGtk(messageBoxText(text)).c_str());
+                             GTK_BUTTONS_OK, "%s", linesForGtk(text).c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   // GTK 3 message dialogs no longer show their kind's icon by themselves.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -73,35 +68,6 @@ void GtkPlatform::showMessage(const std::string& text, MessageStyle style,
   gtk_widget_show_all(dialog);
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
-}
-
-void GtkPlatform::showModal(Form& form) {
-  FormWindow window(form, pictures_, browsers_);
-  if (!form.load(window)) return;
-  gtk_window_set_modal(window.window(), TRUE);
-  // Kept above the launcher window, which takes no input meanwhile.
-  if (main_ != nullptr) gtk_window_set_transient_for(window.window(), main_->window());
-  modal_ = &window;
-  window.show();
-  window.waitUntilClosed();
-  modal_ = nullptr;
-}
-
-void GtkPlatform::hideWindows(bool hidden) {
-  if (main_ != nullptr) main_->setHidden(hidden);
-}
-
-int GtkPlatform::run(Form& mainForm) {
-  FormWindow window(mainForm, pictures_, browsers_);
-  main_ = &window;
-  if (!mainForm.load(window)) {
-    main_ = nullptr;
-    return EXIT_SUCCESS;
-  }
-  window.show();
-  window.waitUntilClosed();
-  main_ = nullptr;
-  return EXIT_SUCCESS;
 }
 
 }  // namespace velunara

@@ -75,6 +75,7 @@ class CleanStart {
   }
 
   // The new process's id, or the errno of the failure.
+  // `arguments[0]` is searched for on PATH when `searchPath`.
   int spawn(const std::vector<std::string>& arguments, bool searchPath, pid_t& pid) const {
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
@@ -148,9 +149,9 @@ bool isWindowsProgram(const std::string& path) {
   return ::read(file.get(), head.data(), head.size()) == 2 && head[0] == 'M' && head[1] == 'Z';
 }
 
-ProcessStart startProgram(const std::vector<std::string>& arguments, bool searchPath) {
+ProcessStart startProgram(const std::vector<std::string>& arguments) {
   pid_t pid = 0;
-  const int error = CleanStart().spawn(arguments, searchPath, pid);
+  const int error = CleanStart().spawn(arguments, false, pid);
   if (error != 0) return {std::nullopt, systemErrorText(error)};
   return {static_cast<std::uint32_t>(pid), {}};
 }

@@ -10,18 +10,28 @@
 #include <vector>
 
 #include "platform_services.h"
-#include "system_services.h"
 
 namespace velunara {
+
+// How long a Windows game started through Wine is watched. Wine reports
+// what keeps a game from starting (no 32-bit support, a broken prefix, a
+// damaged program) and ends within moments; still running after the watch,
+// the game is under way. On its very first start in a prefix Wine first
+// spends many seconds making the prefix (some twenty here), and can fail
+// only after that, so that start is watched longer.
+struct WineWatch {
+  std::chrono::milliseconds underWayAfter{4000};
+  std::chrono::milliseconds underWayAfterMakingPrefix{60000};
+};
 
 // Whether `path` is a Windows program: a regular file that begins with
 // "MZ". Opened without blocking and read only when regular, so a FIFO or a
 // device at the game's place never holds the launcher up.
 [[nodiscard]] bool isWindowsProgram(const std::string& path);
 
-// Starts `arguments[0]` with the rest as its arguments; searched for on
-// PATH when `searchPath`. The process id, or the system's reason.
-[[nodiscard]] ProcessStart startProgram(const std::vector<std::string>& arguments, bool searchPath);
+// Starts `arguments[0]` with the rest as its arguments. The process id, or
+// the system's reason.
+[[nodiscard]] ProcessStart startProgram(const std::vector<std::string>& arguments);
 
 // Whether Wine makes its prefix on this start: the prefix it uses
 // (WINEPREFIX, else ~/.wine) holds no registry yet.

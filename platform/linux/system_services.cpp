@@ -65,7 +65,7 @@ bool startedThroughTheLoader() {
 
 }  // namespace
 
-std::string SystemServices::executableFolder() {
+std::string CommonSystemServices::executableFolder() {
   if (startedThroughTheLoader()) return {};
   std::vector<char> buffer(256);
   for (;;) {
@@ -80,23 +80,20 @@ std::string SystemServices::executableFolder() {
   }
 }
 
-char SystemServices::folderSeparator() const { return kPosixSeparator; }
+char CommonSystemServices::folderSeparator() const { return kPosixSeparator; }
 
-std::string SystemServices::findPlainFile(const std::string& path) {
+bool CommonSystemServices::isPlainFile(const std::string& path) {
   const std::string_view name = lastComponent(path);
   // A dot file is what Linux calls hidden.
   struct stat info {};
-  if (name.empty() || name.front() == '.' || ::stat(path.c_str(), &info) != 0 ||
-      !S_ISREG(info.st_mode)) {
-    return {};
-  }
-  return std::string(name);
+  return !name.empty() && name.front() != '.' && ::stat(path.c_str(), &info) == 0 &&
+         S_ISREG(info.st_mode);
 }
 
 // Each name as the player would read it: UTF-8 as it is; any other as the
 // Shift_JIS it most likely is (a folder unpacked from a Windows archive),
 // with what is not even that shown as U+FFFD.
-std::string SystemServices::displayPath(const std::string& path) {
+std::string CommonSystemServices::displayPath(const std::string& path) {
   std::string shown;
   std::size_t at = 0;
   for (;;) {
@@ -110,7 +107,7 @@ std::string SystemServices::displayPath(const std::string& path) {
   }
 }
 
-std::optional<std::string> SystemServices::readFirstItem(const std::string& path) {
+std::optional<std::string> CommonSystemServices::readFirstItem(const std::string& path) {
   const ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return std::nullopt;
   return readFirstItemFrom(
@@ -131,17 +128,17 @@ ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*s
   }
   // Linux has no show state. A Windows program goes to Wine; the launcher's
   // windows go while it is watched, and come back should it fail.
-  if (!isWindowsProgram(path)) return startProgram({path}, false);
+  if (!isWindowsProgram(path)) return startProgram({path});
   bool hidden = false;
   ProcessStart started = startUnderWine(path, wineWatch_, [&] {
-    hideWindows(true);
+    hideWindowsWhileStarting();
     hidden = true;
   });
-  if (!started.processId && hidden) hideWindows(false);
+  if (!started.processId && hidden) showWindowsAgain();
   return started;
 }
 
-DesktopHandover SystemServices::openWithDesktop(const std::string& location) {
+DesktopHandover CommonSystemServices::openWithDesktop(const std::string& location) {
   if (!isDesktopLocation(location)) return {false, std::string(kNotADesktopLocation)};
   // GIO asks the desktop which program handles the address's scheme and
   // starts it with the address alone.
@@ -152,6 +149,6 @@ DesktopHandover SystemServices::openWithDesktop(const std::string& location) {
   return {true, {}};
 }
 
-void SystemServices::endProgram() { std::exit(EXIT_SUCCESS); }
+void CommonSystemServices::endProgram() { std::exit(EXIT_SUCCESS); }
 
 }  // namespace velunara

@@ -163,7 +163,7 @@ void serveRawFile(WebKitURISchemeRequest* request, gpointer library) {
       WebViewBrowser::of(webKit.uriSchemeRequestGetWebView(request));
   const std::optional<FileTarget> target = fileTargetOf(uri);
   GErrorPtr error;
-  if (browser == nullptr || !target || !browser->allows({uri, false, false})) {
+  if (browser == nullptr || !target || !browser->allows({uri, false})) {
     error.reset(g_error_new(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "%s is not the manual's",
                             uri.c_str()));
     webKit.uriSchemeRequestFinishError(request, error.get());
@@ -293,10 +293,10 @@ bool WebViewBrowser::allows(Navigation navigation) const {
   return beforeNavigate_(navigation);
 }
 
-void WebViewBrowser::openInPlace(const char* uri, bool newWindow, bool byPlayer) {
+void WebViewBrowser::openInPlace(const char* uri, bool byPlayer) {
   // window.open() with no address asks for an empty window: nothing to show.
   if (uri == nullptr || *uri == '\0') return;
-  if (allows({uri, newWindow, byPlayer})) webKit_->webViewLoadUri(view_, uri);
+  if (allows({uri, byPlayer})) webKit_->webViewLoadUri(view_, uri);
 }
 
 gboolean WebViewBrowser::onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
@@ -319,10 +319,10 @@ gboolean WebViewBrowser::onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDec
   const bool byPlayer = webKit.navigationActionIsUserGesture(action) != FALSE;
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webKit.policyDecisionIgnore(decision);
-    browser->openInPlace(uri, true, byPlayer);
+    browser->openInPlace(uri, byPlayer);
     return TRUE;
   }
-  if (browser->allows({uri, false, byPlayer})) return FALSE;  // WebKit goes on as it would
+  if (browser->allows({uri, byPlayer})) return FALSE;  // WebKit goes on as it would
   webKit.policyDecisionIgnore(decision);
   return TRUE;
 }
@@ -332,7 +332,7 @@ GtkWidget* WebViewBrowser::onCreate(WebKitWebView* /*view*/, WebKitNavigationAct
                                     gpointer self) {
   auto* const browser = static_cast<WebViewBrowser*>(self);
   const WebKitLibrary& webKit = *browser->webKit_;
-  browser->openInPlace(webKit.uriRequestGetUri(webKit.navigationActionGetRequest(action)), true,
+  browser->openInPlace(webKit.uriRequestGetUri(webKit.navigationActionGetRequest(action)),
                        webKit.navigationActionIsUserGesture(action) != FALSE);
   return nullptr;  // no window of its own; window.open gives the page null
 }

@@ -85,7 +85,7 @@ class WebViewBrowser final : public Browser {
 
   // Shows `uri` here if the form allows it; a page's request for a window
   // of its own comes here too.
-  void openInPlace(const char* uri, bool newWindow, bool byPlayer);
+  void openInPlace(const char* uri, bool byPlayer);
   // Lets go of the view: its handlers and its link back here.
   void detach();
 

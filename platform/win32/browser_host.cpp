@@ -539,7 +539,7 @@ void BrowserHost::onBeforeNavigate(const DISPPARAMS& arguments) {
   VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 6));
   if (cancel == nullptr) return;
   const bool byPlayer = takePlayerInput();
-  if (!beforeNavigate_({narrow(textOf(argument(arguments, 1))), false, byPlayer})) {
+  if (!beforeNavigate_({narrow(textOf(argument(arguments, 1))), byPlayer})) {
     *cancel = VARIANT_TRUE;
   }
 }
@@ -553,7 +553,7 @@ void BrowserHost::onNewWindow(const DISPPARAMS& arguments) {
   const std::wstring location = textOf(argument(arguments, 4));
   const auto flags = static_cast<DWORD>(numberOf(argument(arguments, 2)));
   const bool byPlayer = takePlayerInput() && (flags & (kUserInitiated | kUserRequested)) != 0;
-  if (!location.empty() && beforeNavigate_({narrow(location), true, byPlayer})) show(location);
+  if (!location.empty() && beforeNavigate_({narrow(location), byPlayer})) show(location);
 }
 
 // WindowClosing(is a window a script opened, Cancel): the page's own

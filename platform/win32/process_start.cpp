@@ -25,6 +25,15 @@ std::wstring currentFolder() {
   }
 }
 
+// The system's show command for `show`.
+int showCommand(ShowState show) {
+  switch (show) {
+    case ShowState::MinimizedActive:
+      return SW_SHOWMINIMIZED;
+  }
+  return SW_SHOWNORMAL;
+}
+
 // Through the shell: the same program and show state, no arguments, the
 // same working folder; the elevation prompt over the launcher's window.
 ProcessStart startThroughShell(const std::wstring& program, ShowState show,
@@ -40,7 +49,7 @@ ProcessStart startThroughShell(const std::wstring& program, ShowState show,
   start.hwnd = ::GetActiveWindow();
   start.lpFile = program.c_str();
   start.lpDirectory = folder.empty() ? nullptr : folder.c_str();
-  start.nShow = static_cast<int>(show);
+  start.nShow = showCommand(show);
   if (!calls.shellExecute(start)) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_CANCELLED) return {std::nullopt, {}, true};
@@ -61,7 +70,7 @@ ProcessStart startProgram(const std::wstring& program, ShowState show, const Pro
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = static_cast<WORD>(show);
+  startup.wShowWindow = static_cast<WORD>(showCommand(show));
   PROCESS_INFORMATION created{};
   if (!calls.createProcess(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                            nullptr, &startup, &created)) {

@@ -37,7 +37,7 @@ std::string shiftJisToUtf8(std::string_view bytes) {
 
 }  // namespace
 
-std::string SystemServices::executableFolder() {
+std::string CommonSystemServices::executableFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length =
@@ -57,21 +57,20 @@ std::string SystemServices::executableFolder() {
   return narrow(path);
 }
 
-std::string SystemServices::findPlainFile(const std::string& path) {
+bool CommonSystemServices::isPlainFile(const std::string& path) {
   // The attributes of exactly this path: no wildcards are expanded.
   const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
   constexpr DWORD kNotPlain =
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & kNotPlain) != 0) return {};
-  return path.substr(path.find_last_of("\\/") + 1);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotPlain) == 0;
 }
 
-char SystemServices::folderSeparator() const { return kWindowsSeparator; }
+char CommonSystemServices::folderSeparator() const { return kWindowsSeparator; }
 
 // Windows names are Unicode: every path is valid text already.
-std::string SystemServices::displayPath(const std::string& path) { return path; }
+std::string CommonSystemServices::displayPath(const std::string& path) { return path; }
 
-std::optional<std::string> SystemServices::readFirstItem(const std::string& path) {
+std::optional<std::string> CommonSystemServices::readFirstItem(const std::string& path) {
   const ScopedHandle file(::CreateFileW(
       widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -92,7 +91,7 @@ ProcessStart SystemServices::startProcess(const std::string& path, ShowState sho
   return startProgram(widen(path), show);
 }
 
-DesktopHandover SystemServices::openWithDesktop(const std::string& location) {
+DesktopHandover CommonSystemServices::openWithDesktop(const std::string& location) {
   if (!isDesktopLocation(location)) return {false, std::string(texts::kNotADesktopLocation)};
   // The "open" verb of the address's scheme: the player's browser or mail
   // program. No box of the shell's own: a failure is reported in ours.
@@ -107,6 +106,6 @@ DesktopHandover SystemServices::openWithDesktop(const std::string& location) {
   return {true, {}};
 }
 
-void SystemServices::endProgram() { std::exit(EXIT_SUCCESS); }
+void CommonSystemServices::endProgram() { std::exit(EXIT_SUCCESS); }
 
 }  // namespace velunara

@@ -1,8 +1,6 @@
 #include "win32/win32_form_window.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 #include "win32/resource_ids.h"
 #include "win32/system_library.h"
@@ -77,7 +75,7 @@ void askForScaledFrame(HWND window) {
 
 FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, HWND owner,
                        const CLSID& browserClass)
-    : form_(form), pictures_(pictures), owner_(owner), browserClass_(browserClass) {
+    : BackendWindow(form), pictures_(pictures), owner_(owner), browserClass_(browserClass) {
   static const bool registered = [] {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -103,13 +101,11 @@ FormWindow::~FormWindow() {
   if (window_ != nullptr) ::DestroyWindow(window_);
 }
 
-Browser& FormWindow::browser(ControlId id) {
+const BrowserHost* FormWindow::browserHost() const {
   for (const Control& control : controls_) {
-    if (control.layout->id == id && control.layout->kind == ControlKind::Browser && browserHost_) {
-      return *browserHost_;
-    }
+    if (control.host != nullptr) return control.host;
   }
-  cannotContinue(L"no such browser control");
+  return nullptr;
 }
 
 HWND FormWindow::control(ControlId id) const {
@@ -119,12 +115,35 @@ HWND FormWindow::control(ControlId id) const {
   return nullptr;
 }
 
-void FormWindow::show(int showCommand) {
-  ::ShowWindow(window_, showCommand);
+void FormWindow::show(WindowRole role) {
+  ::ShowWindow(window_, role == WindowRole::Main ? SW_SHOWDEFAULT : SW_SHOWNORMAL);
   ::UpdateWindow(window_);
 }
 
-void FormWindow::disableOwnerWhileOpen() {
+void FormWindow::waitUntilClosed() {
+  MSG message{};
+  while (isOpen()) {
+    const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      // WM_QUIT belongs to whoever runs the outermost loop.
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    if (got == -1) return;
+    if (translate(message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+bool FormWindow::isShowing() const { return window_ != nullptr && ::IsWindowVisible(window_); }
+
+void FormWindow::activateAfterModal() {
+  if (window_ != nullptr && ::IsWindow(window_)) ::SetForegroundWindow(window_);
+}
+
+// The owner was given when the window was made.
+void FormWindow::makeModalOver(BackendWindow* /*owner*/) {
   if (owner_ != nullptr && ::IsWindowEnabled(owner_)) {
     ::EnableWindow(owner_, FALSE);
     ownerDisabled_ = true;
@@ -143,9 +162,10 @@ bool FormWindow::translate(MSG& message) {
   if (window_ == nullptr || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) {
     return false;
   }
-  if (browserHost_) {
-    browserHost_->notePlayerInput(message);
-    if (browserHost_->translateAccelerator(message)) return true;
+  for (const Control& control : controls_) {
+    if (control.host == nullptr) continue;
+    control.host->notePlayerInput(message);
+    if (control.host->translateAccelerator(message)) return true;
   }
   return ::IsDialogMessageW(window_, &message) != FALSE;
 }
@@ -204,19 +224,14 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void FormWindow::onCreate() {
-  const FormLayout& layout = form_.layout();
   dpi_ = ::GetDpiForWindow(window_);
-  // Windows tabs through controls in the order they were made: the
-  // tab-order ones first, in that order, then the rest.
-  std::vector<const ControlLayout*> order;
-  for (const ControlLayout& control : layout.controls) order.push_back(&control);
-  std::ranges::stable_sort(order, {}, [](const ControlLayout* control) {
-    return control->tabIndex.value_or(std::numeric_limits<int>::max());
-  });
+  // Windows tabs through controls in the order they were made.
+  const std::vector<const ControlLayout*> order = controlsInTabOrder(form().layout());
   controls_.reserve(order.size());
   for (const ControlLayout* control : order) {
     const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(controlWindowId(control->id)));
     HWND child = nullptr;
+    BrowserHost* host = nullptr;
     switch (control->kind) {
       case ControlKind::PushButton:
         child = ::CreateWindowExW(0, L"BUTTON", widen(control->caption).c_str(),
@@ -231,20 +246,21 @@ void FormWindow::onCreate() {
                                   program(), nullptr);
         break;
       case ControlKind::Browser:
-        browserHost_ = std::make_unique<BrowserHost>(
-            window_, rectOf(toPixels(control->rect, static_cast<int>(dpi_))), browserClass_,
-            [this, id = control->id](const Navigation& navigation) {
-              return form_.beforeNavigate(id, navigation);
-            });
+        host = &addBrowser(
+            control->id, std::make_unique<BrowserHost>(
+                             window_, rectOf(toPixels(control->rect, static_cast<int>(dpi_))),
+                             browserClass_, [this, id = control->id](const Navigation& navigation) {
+                               return form().beforeNavigate(id, navigation);
+                             }));
         break;
     }
-    controls_.push_back({control, child});
+    controls_.push_back({control, child, host});
   }
   layOut(dpi_);
 }
 
 SIZE FormWindow::frameSize(UINT dpi) const {
-  const FormLayout& layout = form_.layout();
+  const FormLayout& layout = form().layout();
   const int dpiValue = static_cast<int>(dpi);
   RECT frame{0, 0, twipsToPixels(layout.clientWidth, dpiValue),
              twipsToPixels(layout.clientHeight, dpiValue)};
@@ -254,7 +270,7 @@ SIZE FormWindow::frameSize(UINT dpi) const {
 
 void FormWindow::layOut(UINT dpi, const RECT* suggested) {
   dpi_ = dpi;
-  const FormLayout& layout = form_.layout();
+  const FormLayout& layout = form().layout();
   const int dpiValue = static_cast<int>(dpi);
   const SIZE client{twipsToPixels(layout.clientWidth, dpiValue),
                     twipsToPixels(layout.clientHeight, dpiValue)};
@@ -279,12 +295,10 @@ void FormWindow::layOut(UINT dpi, const RECT* suggested) {
   HFONT const font = messageFont(dpi);
   for (const Control& control : controls_) {
     const PixelRect place = toPixels(control.layout->rect, dpiValue);
-    if (control.layout->kind == ControlKind::Browser) {
-      if (browserHost_) {
-        browserHost_->place(rectOf(place));
-        browserHost_->setDpi(dpi);
-      }
-    } else {
+    if (control.host != nullptr) {
+      control.host->place(rectOf(place));
+      control.host->setDpi(dpi);
+    } else if (control.window != nullptr) {
       ::SetWindowPos(control.window, nullptr, place.x, place.y, place.width, place.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       ::SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -295,7 +309,7 @@ void FormWindow::layOut(UINT dpi, const RECT* suggested) {
 }
 
 void FormWindow::setIcons(UINT dpi) {
-  if (!form_.layout().hasIcon) return;
+  if (!form().layout().hasIcon) return;
   HICON const bigIcon = gameIcon(::GetSystemMetricsForDpi(SM_CXICON, dpi));
   HICON const smallIcon = gameIcon(::GetSystemMetricsForDpi(SM_CXSMICON, dpi));
   ::SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
@@ -308,8 +322,8 @@ void FormWindow::setIcons(UINT dpi) {
 void FormWindow::focusFirst() {
   for (const Control& control : controls_) {
     if (!control.layout->tabIndex) continue;
-    if (control.layout->kind == ControlKind::Browser) {
-      if (browserHost_) browserHost_->focus();
+    if (control.host != nullptr) {
+      control.host->focus();
     } else {
       ::SetFocus(control.window);
     }
@@ -337,7 +351,7 @@ void FormWindow::onCommand(int id, int code) {
   for (const Control& control : controls_) {
     if (controlWindowId(control.layout->id) == id &&
         control.layout->kind == ControlKind::PushButton) {
-      form_.click(control.layout->id);
+      form().click(control.layout->id);
       return;
     }
   }
@@ -375,7 +389,9 @@ void FormWindow::onClose() {
 }
 
 void FormWindow::onDestroy() {
-  browserHost_.reset();  // while the window the control lives in still exists
+  // While the window the controls live in still exists.
+  for (Control& control : controls_) control.host = nullptr;
+  destroyBrowsers();
   enableOwner();
 }
 

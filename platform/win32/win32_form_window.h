@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <vector>
 
 #include "forms.h"
@@ -20,34 +19,35 @@ struct BuiltInPictures {
   TitlePicture title;  // drawn by every picture control
 };
 
-class FormWindow final : public FormControls {
+class FormWindow final : public BackendWindow {
  public:
   // Creates the window and its controls, hidden, owned by `owner` if any;
   // browser controls are of class `browserClass`.
   FormWindow(Form& form, const BuiltInPictures& pictures, HWND owner, const CLSID& browserClass);
-  FormWindow(const FormWindow&) = delete;
-  FormWindow& operator=(const FormWindow&) = delete;
   // Destroys the window unless it is already closed.
   ~FormWindow() override;
 
-  Browser& browser(ControlId id) override;
-
-  // Shows the window; the first control in tab order gets the focus.
-  void show(int showCommand = SW_SHOWNORMAL);
+  // The main window as the program's start-up info asks; a modal one normally.
+  void show(WindowRole role) override;
+  // Dispatches messages until the window has closed.
+  void waitUntilClosed() override;
+  [[nodiscard]] bool isShowing() const override;
   // Keeps the owner disabled until this window closes.
-  void disableOwnerWhileOpen();
+  void makeModalOver(BackendWindow* owner) override;
   // Notes which control has the focus, to give it back when the window is
-  // active again. Called before a modal window or message box disables this
-  // one: disabling takes the focus away first.
-  void rememberFocus();
-  // Offers a queued message to the browser control and the dialog
+  // active again: disabling takes the focus away first.
+  void rememberFocus() override;
+  // Windows activates the next window in z-order, not necessarily the owner.
+  void activateAfterModal() override;
+  // Offers a queued message to the browser controls and the dialog
   // manager; true when one of them used it.
   bool translate(MSG& message);
 
   [[nodiscard]] HWND window() const { return window_; }
   [[nodiscard]] bool isOpen() const { return window_ != nullptr; }
   [[nodiscard]] HWND control(ControlId id) const;
-  [[nodiscard]] const BrowserHost* browserHost() const { return browserHost_.get(); }
+  // The first browser control's host, if the form has one.
+  [[nodiscard]] const BrowserHost* browserHost() const;
   [[nodiscard]] UINT dpi() const { return dpi_; }
 
   // The id a control's window carries. Clear of IDOK and IDCANCEL, which the
@@ -57,7 +57,8 @@ class FormWindow final : public FormControls {
  private:
   struct Control {
     const ControlLayout* layout;
-    HWND window;  // nullptr for the browser, which makes its own
+    HWND window;        // nullptr for a browser, which makes its own
+    BrowserHost* host;  // a browser's, else nullptr
   };
 
   static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -87,7 +88,6 @@ class FormWindow final : public FormControls {
   void focusFirst();
   void enableOwner();
 
-  Form& form_;
   const BuiltInPictures& pictures_;
   HWND owner_;
   CLSID browserClass_;
@@ -96,10 +96,9 @@ class FormWindow final : public FormControls {
   bool ownerDisabled_ = false;
   HWND lastFocus_ = nullptr;  // restored when the window is activated again
   ScopedGdiObject<HFONT> font_;
-  ScopedIcon bigIcon_;    // Alt+Tab and the taskbar
-  ScopedIcon smallIcon_;  // the caption
-  std::vector<Control> controls_;
-  std::unique_ptr<BrowserHost> browserHost_;
+  ScopedIcon bigIcon_;             // Alt+Tab and the taskbar
+  ScopedIcon smallIcon_;           // the caption
+  std::vector<Control> controls_;  // in tab order, as they were made
 };
 
 }  // namespace velunara

@@ -1,7 +1,8 @@
 #pragma once
 // The platform services on Windows: the operating system's half from
-// SystemServices, plus message boxes and windows in raw Win32. OLE is
-// initialised on the thread when the first window with a browser opens.
+// SystemServices, the window rules from WindowBackend, and message boxes
+// and windows in raw Win32. OLE is initialised on the thread when the first
+// window with a browser opens.
 
 #include <optional>
 
@@ -9,35 +10,40 @@
 #include "system_services.h"
 #include "win32/scoped_com.h"
 #include "win32/win32_form_window.h"
+#include "window_backend.h"
 
 namespace velunara {
 
-class Win32Platform : public SystemServices, public WindowServices {
+class Win32Platform : public SystemServices, public WindowBackend {
  public:
   Win32Platform() = default;
   // With browser controls of class `browserClass` rather than the
   // WebBrowser control.
   explicit Win32Platform(const CLSID& browserClass) : browserClass_(browserClass) {}
 
-  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override;
-  void showModal(Form& form) override;
-  int run(Form& mainForm) override;
+  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
+    showMessageOverWindows(text, style, title);
+  }
 
   [[nodiscard]] const BuiltInPictures& pictures() const { return pictures_; }
   // The main window while run() shows it, else nullptr.
-  [[nodiscard]] FormWindow* mainWindow() const { return main_; }
+  [[nodiscard]] FormWindow* mainWindow() const {
+    return static_cast<FormWindow*>(mainBackendWindow());
+  }
   // The window showModal shows, while it shows.
-  [[nodiscard]] FormWindow* modalWindow() const { return modal_; }
+  [[nodiscard]] FormWindow* modalWindow() const {
+    return static_cast<FormWindow*>(modalBackendWindow());
+  }
+
+ protected:
+  std::unique_ptr<BackendWindow> openWindow(Form& form, BackendWindow* owner) override;
+  void showMessageBox(const std::string& text, MessageStyle style, const std::string& title,
+                      BackendWindow* owner) override;
 
  private:
-  // Dispatches messages until `window` has closed.
-  static void waitUntilClosed(FormWindow& window);
-
   BuiltInPictures pictures_;
   CLSID browserClass_ = CLSID_WebBrowser;
   std::optional<ScopedOleInitialize> ole_;  // from the first browser on
-  FormWindow* main_ = nullptr;
-  FormWindow* modal_ = nullptr;
 };
 
 }  // namespace velunara

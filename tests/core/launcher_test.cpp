@@ -35,7 +35,7 @@ TEST(StartUp, LearnsTheFolderThenReadsTheVersionFromTheSamePath) {
   EXPECT_EQ(launcher.state().installFolder, kFolder);
   EXPECT_EQ(launcher.state().gameVersion, "1.05");
   EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"executableFolder", "findPlainFile " + kVersionPath,
+            (std::vector<std::string>{"executableFolder", "isPlainFile " + kVersionPath,
                                       "readFirstItem " + kVersionPath}));
   EXPECT_TRUE(platform.messages.empty());
 }
@@ -52,9 +52,8 @@ TEST(StartUp, NoPlainVersionFileIsReportedAndGivesQuestionMarks) {
 
   EXPECT_EQ(launcher.state().gameVersion, "???");
   EXPECT_EQ(platform.messages, std::vector<Message>{kMissingFileMessage});
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"executableFolder", "findPlainFile " + kVersionPath,
-                                      "showMessage"}));
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{
+                                "executableFolder", "isPlainFile " + kVersionPath, "showMessage"}));
 }
 
 // A file that vanished after the check, cannot be opened, or is empty is
@@ -70,7 +69,7 @@ TEST(StartUp, UnreadableVersionFileIsReportedAndGivesQuestionMarks) {
   EXPECT_EQ(launcher.state().gameVersion, "???");
   EXPECT_EQ(platform.messages, std::vector<Message>{kUnreadableFileMessage});
   EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"executableFolder", "findPlainFile " + kVersionPath,
+            (std::vector<std::string>{"executableFolder", "isPlainFile " + kVersionPath,
                                       "readFirstItem " + kVersionPath, "showMessage"}));
 }
 
@@ -119,8 +118,8 @@ TEST(StartGame, StartsTheGameMinimizedThenEndsTheLauncher) {
 
   runAfterStartUp(platform, &Launcher::startGame);
 
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"startProcess " + kGamePath + " 2", "endProgram"}));
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{
+                                "startProcess " + kGamePath + " MinimizedActive", "endProgram"}));
   EXPECT_TRUE(platform.messages.empty());
 }
 
@@ -134,8 +133,8 @@ TEST(StartGame, GameThatCannotStartIsReportedAndTheLauncherStays) {
 
   runAfterStartUp(platform, &Launcher::startGame);
 
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"startProcess " + kGamePath + " 2", "showMessage"}));
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{
+                                "startProcess " + kGamePath + " MinimizedActive", "showMessage"}));
   const Message expected{std::string(texts::kGameNotStarted) + "\r\n" + shownPath +
                              "\r\nThe system cannot find the path specified",
                          MessageStyle::Stop, kErrorTitle};
@@ -150,7 +149,8 @@ TEST(StartGame, GameThePlayerDeclinedLeavesTheLauncherAsItWas) {
 
   runAfterStartUp(platform, &Launcher::startGame);
 
-  EXPECT_EQ(platform.calls, std::vector<std::string>{"startProcess " + kGamePath + " 2"});
+  EXPECT_EQ(platform.calls,
+            std::vector<std::string>{"startProcess " + kGamePath + " MinimizedActive"});
   EXPECT_TRUE(platform.messages.empty());
 }
 

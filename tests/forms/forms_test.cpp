@@ -161,10 +161,11 @@ TEST_F(FormsTest, EachButtonRunsItsCommand) {
   launcherForm.click(ControlId::StartGame);
   launcherForm.click(ControlId::Quit);
   launcherForm.click(ControlId::TitlePicture);  // not a button: nothing
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"showMessage",
-                                      "startProcess C:\\Games\\ベルナラ 1\\Game_VN1\\RPG_RT.exe 2",
-                                      "endProgram", "endProgram"}));
+  EXPECT_EQ(
+      platform.calls,
+      (std::vector<std::string>{
+          "showMessage", "startProcess C:\\Games\\ベルナラ 1\\Game_VN1\\RPG_RT.exe MinimizedActive",
+          "endProgram", "endProgram"}));
   EXPECT_EQ(platform.messages.at(0).title, texts::kAboutTitle);
   EXPECT_EQ(windows.modals, std::vector<std::string>{"frmManual"});
 }
@@ -199,7 +200,6 @@ TEST_F(FormsTest, ManualBrowserShowsItsPagesAndHandsWebLinksToTheDesktop) {
   platform.calls.clear();
   struct Case {
     std::string_view location;
-    bool newWindow;
     bool byPlayer;
     bool shown;
     std::string_view handedOver;  // what the desktop got, if anything
@@ -207,20 +207,20 @@ TEST_F(FormsTest, ManualBrowserShowsItsPagesAndHandsWebLinksToTheDesktop) {
   constexpr std::string_view kPage =
       "file:///C:/Games/%E3%83%99%E3%83%AB%E3%83%8A%E3%83%A9%201/Manual/2.html";
   const Case cases[] = {
-      {kPage, false, true, true, ""},
+      {kPage, true, true, ""},
       {"file:///C:/Games/%E3%83%99%E3%83%AB%E3%83%8A%E3%83%A9%201/Manual/2.html#top", true, true,
-       true, ""},
-      {"C:\\Games\\ベルナラ 1\\Manual\\index.html", false, false, true, ""},
-      {"https://velunara.example/", false, true, false, "https://velunara.example/"},
-      {"mailto:team@velunara.example", true, true, false, "mailto:team@velunara.example"},
+       ""},
+      {"C:\\Games\\ベルナラ 1\\Manual\\index.html", false, true, ""},
+      {"https://velunara.example/", true, false, "https://velunara.example/"},
+      {"mailto:team@velunara.example", true, false, "mailto:team@velunara.example"},
       // A page's own doing (a script, a frame) does not reach the desktop.
-      {"https://velunara.example/ad", false, false, false, ""},
-      {"file:///C:/Windows/System32/calc.exe", false, true, false, ""},
-      {"javascript:alert(1)", false, true, false, ""},
+      {"https://velunara.example/ad", false, false, ""},
+      {"file:///C:/Windows/System32/calc.exe", true, false, ""},
+      {"javascript:alert(1)", true, false, ""},
   };
   for (const Case& c : cases) {
     platform.calls.clear();
-    const Navigation navigation{std::string(c.location), c.newWindow, c.byPlayer};
+    const Navigation navigation{std::string(c.location), c.byPlayer};
     EXPECT_EQ(manualForm.beforeNavigate(ControlId::ManualBrowser, navigation), c.shown)
         << c.location;
     const std::vector<std::string> expected =
@@ -234,8 +234,8 @@ TEST_F(FormsTest, ManualBrowserShowsItsPagesAndHandsWebLinksToTheDesktop) {
 TEST_F(FormsTest, WebLinkTheDesktopWillNotTakeIsReported) {
   launcherForm.load(controls);
   platform.desktopAnswer = {false, "既定のブラウザーがありません"};
-  EXPECT_FALSE(manualForm.beforeNavigate(ControlId::ManualBrowser,
-                                         {"https://velunara.example/", false, true}));
+  EXPECT_FALSE(
+      manualForm.beforeNavigate(ControlId::ManualBrowser, {"https://velunara.example/", true}));
   const Message expected{std::string(texts::kPageNotOpened) +
                              "\r\nhttps://velunara.example/\r\n既定のブラウザーがありません",
                          MessageStyle::Stop, std::string(texts::kErrorTitle)};

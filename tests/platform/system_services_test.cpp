@@ -62,26 +62,29 @@ constexpr std::string_view kAwkwardName = "ベルナラ 表 한🎮";
 
 // The real services, recorded as every stand-in is (recording_platform.h):
 // message boxes and endProgram are only recorded, a test may act right
-// after findPlainFile has answered, and each time the launcher's windows
+// after isPlainFile has answered, and each time the launcher's windows
 // are hidden or shown again while a start is watched is noted.
 class SystemInHand : public SystemServices {
  public:
-  explicit SystemInHand(WineWatch wineWatch = {}) : SystemServices(wineWatch) {}
+  SystemInHand() = default;
+#ifndef _WIN32
+  explicit SystemInHand(WineWatch wineWatch) : SystemServices(wineWatch) {}
+#endif
   // A whole launcher in the install folder `installFolder`, whose message
   // boxes are expected; any other test expects none.
   explicit SystemInHand(std::string installFolder)
       : folder_(std::move(installFolder)), messagesExpected_(true) {}
 
-  std::function<void()> afterFindPlainFile;
+  std::function<void()> afterIsPlainFile;
   std::vector<bool> hidings;  // hidden (true) or shown again (false), in order
 
   std::string executableFolder() override {
     return folder_ ? *folder_ : SystemServices::executableFolder();
   }
-  std::string findPlainFile(const std::string& path) override {
-    std::string name = SystemServices::findPlainFile(path);
-    if (afterFindPlainFile) afterFindPlainFile();
-    return name;
+  bool isPlainFile(const std::string& path) override {
+    const bool plain = SystemServices::isPlainFile(path);
+    if (afterIsPlainFile) afterIsPlainFile();
+    return plain;
   }
   void showMessage(const std::string& /*text*/, MessageStyle /*style*/,
                    const std::string& /*title*/) override {
@@ -90,7 +93,10 @@ class SystemInHand : public SystemServices {
   void endProgram() override {}
 
  protected:
-  void hideWindows(bool hidden) override { hidings.push_back(hidden); }
+#ifndef _WIN32
+  void hideWindowsWhileStarting() override { hidings.push_back(true); }
+  void showWindowsAgain() override { hidings.push_back(false); }
+#endif
 
  private:
   std::optional<std::string> folder_;
@@ -117,9 +123,9 @@ void expectShowable(const std::string& item, std::string_view what) {
   EXPECT_EQ(item.find_first_of(std::string_view("\0\r\n", 3)), std::string::npos) << what;
 }
 
-// --- findPlainFile ---------------------------------------------------------
+// --- isPlainFile -----------------------------------------------------------
 
-TEST(FindPlainFile, AnswersOnlyForPlainFilesAtExactlyThatPath) {
+TEST(IsPlainFile, AnswersOnlyForPlainFilesAtExactlyThatPath) {
   TempFolder folder(kAwkwardName);
   folder.write("plain/nowVersion.txt", "1.05");
   std::filesystem::create_directories(folder.path() / "folder" / "nowVersion.txt");
@@ -133,23 +139,23 @@ TEST(FindPlainFile, AnswersOnlyForPlainFilesAtExactlyThatPath) {
   enum class On { Both, Windows, Linux };
   struct Case {
     std::string_view relative;
-    std::string_view expected;
+    bool expected;
     On on = On::Both;
   };
   const Case cases[] = {
-      {"plain\\nowVersion.txt", "nowVersion.txt"},
-      {"missing\\nowVersion.txt", ""},
-      {"folder\\nowVersion.txt", ""},
-      {"wildcard\\now*.txt", ""},
-      {"wildcard\\gameVersion.tx?", ""},
-      {"hidden\\nowVersion.txt", "", On::Windows},
-      {"system\\nowVersion.txt", "", On::Windows},
-      {"dot\\.nowVersion.txt", "", On::Linux},  // what Linux calls hidden
+      {"plain\\nowVersion.txt", true},
+      {"missing\\nowVersion.txt", false},
+      {"folder\\nowVersion.txt", false},
+      {"wildcard\\now*.txt", false},
+      {"wildcard\\gameVersion.tx?", false},
+      {"hidden\\nowVersion.txt", false, On::Windows},
+      {"system\\nowVersion.txt", false, On::Windows},
+      {"dot\\.nowVersion.txt", false, On::Linux},  // what Linux calls hidden
   };
   TestedServices services;
   for (const Case& c : cases) {
     if (c.on == (kWindows ? On::Linux : On::Windows)) continue;
-    EXPECT_EQ(services.findPlainFile(inFolder(folder, c.relative)), c.expected) << c.relative;
+    EXPECT_EQ(services.isPlainFile(inFolder(folder, c.relative)), c.expected) << c.relative;
   }
 }
 
@@ -368,7 +374,7 @@ TEST(ReadGameVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) 
     TempFolder install(kAwkwardName);
     const std::filesystem::path file = install.write("nowVersion.txt", "1.05\r\n");
     TestedServices services(install.utf8());
-    if (c.vanishes) services.afterFindPlainFile = [&file] { std::filesystem::remove(file); };
+    if (c.vanishes) services.afterIsPlainFile = [&file] { std::filesystem::remove(file); };
     Launcher launcher(services);
 
     launcher.startUp();
@@ -946,7 +952,7 @@ TEST_F(StartProcess, FolderOfAProgramStartedThroughTheLoaderIsUnknown) {
   if (!std::filesystem::exists(kLoader)) GTEST_SKIP() << "no " << kLoader << " here";
   const std::filesystem::path program = placeStandIn("through loader/RPG_RT.exe");
 
-  const ProcessStart started = startProgram({kLoader, utf8Of(program)}, false);
+  const ProcessStart started = startProgram({kLoader, utf8Of(program)});
 
   ASSERT_TRUE(started.processId.has_value()) << started.failure;
   test_support::waitForExit(*started.processId);

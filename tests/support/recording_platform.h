@@ -19,6 +19,14 @@
 
 namespace velunara::test_support {
 
+// The portable names, as the tests compare and print them.
+inline std::string nameOf(MessageStyle style) {
+  return style == MessageStyle::Stop ? "Stop" : "Information";
+}
+inline std::string nameOf(ShowState show) {
+  return show == ShowState::MinimizedActive ? "MinimizedActive" : "?";
+}
+
 struct Message {
   std::string text;
   MessageStyle style;
@@ -26,14 +34,14 @@ struct Message {
   bool operator==(const Message&) const = default;
   // Readable in a failing test's output.
   friend void PrintTo(const Message& message, std::ostream* out) {
-    *out << "{\"" << message.title << "\", " << static_cast<int>(message.style) << ", \""
-         << message.text << "\"}";
+    *out << "{\"" << message.title << "\", " << nameOf(message.style) << ", \"" << message.text
+         << "\"}";
   }
 };
 
 // What the services were asked.
 struct CallRecord {
-  // Every call, in order: "executableFolder", "findPlainFile <path>",
+  // Every call, in order: "executableFolder", "isPlainFile <path>",
   // "readFirstItem <path>", "showMessage", "startProcess <path> <show>",
   // "openWithDesktop <location>", "endProgram". The plain answers
   // (folderSeparator, displayPath) ask nothing of the system and are left out.
@@ -60,9 +68,9 @@ class Recording final : public Services, public CallRecord {
     calls.emplace_back("executableFolder");
     return Services::executableFolder();
   }
-  std::string findPlainFile(const std::string& path) override {
-    calls.push_back("findPlainFile " + path);
-    return Services::findPlainFile(path);
+  bool isPlainFile(const std::string& path) override {
+    calls.push_back("isPlainFile " + path);
+    return Services::isPlainFile(path);
   }
   std::optional<std::string> readFirstItem(const std::string& path) override {
     calls.push_back("readFirstItem " + path);
@@ -74,7 +82,7 @@ class Recording final : public Services, public CallRecord {
     Services::showMessage(text, style, title);
   }
   ProcessStart startProcess(const std::string& path, ShowState show) override {
-    calls.push_back("startProcess " + path + " " + std::to_string(static_cast<int>(show)));
+    calls.push_back("startProcess " + path + " " + nameOf(show));
     started.push_back(path);
     return Services::startProcess(path, show);
   }
@@ -96,7 +104,7 @@ class ScriptedSystem : public PlatformServices {
  public:
   // What the system answers.
   std::string folder = "C:\\Games\\Velunara";               // executableFolder's answer
-  std::set<std::string> plainFiles;                         // paths findPlainFile knows
+  std::set<std::string> plainFiles;                         // paths isPlainFile knows
   std::map<std::string, std::optional<std::string>> items;  // readFirstItem's answers
   ProcessStart startAnswer{1234, {}};
   DesktopHandover desktopAnswer{true, {}};
@@ -104,9 +112,7 @@ class ScriptedSystem : public PlatformServices {
   std::map<std::string, std::string> displayPaths;  // displayPath's answers; other paths stay
 
   std::string executableFolder() override { return folder; }
-  std::string findPlainFile(const std::string& path) override {
-    return plainFiles.contains(path) ? path.substr(path.find_last_of('\\') + 1) : "";
-  }
+  bool isPlainFile(const std::string& path) override { return plainFiles.contains(path); }
   std::optional<std::string> readFirstItem(const std::string& path) override {
     const auto item = items.find(path);
     return item == items.end() ? std::nullopt : item->second;
