@@ -192,8 +192,8 @@ TEST_F(WindowBehaviour, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
       EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5))
           << c.what << ": a box takes a fraction of a second";
       EXPECT_EQ(desktop->offScreen(kAbout), std::vector<std::string>{}) << c.what;
-      EXPECT_TRUE(
-          desktop->messageText(kAbout).starts_with(lines({texts::kGameName, texts::kVersionBefore})))
+      EXPECT_TRUE(desktop->messageText(kAbout).starts_with(
+          lines({texts::kGameName, texts::kVersionBefore})))
           << c.what;
       desktop->dismiss(kAbout);
     });
