@@ -23,7 +23,8 @@ if(WIN32)
   # Windows we run on reads right; the licence has CRLF line ends too. Both
   # are named after the launcher, so that unpacked into the game's folder
   # they clash with none of the game's own (README.txt above all); the
-  # developers' README.md is no use to players.
+  # repository's README.md, on building and shipping the launcher, is not
+  # for players.
   install(TARGETS Velunara RUNTIME DESTINATION .)
   configure_file(${PROJECT_SOURCE_DIR}/platform/win32/README.txt.in
                  ${CMAKE_BINARY_DIR}/README-launcher.txt @ONLY NEWLINE_STYLE CRLF)
