@@ -49,7 +49,7 @@ std::size_t findLineEnd(std::string_view bytes, std::size_t from, Encoding encod
 }
 
 // `line` less a UTF-8 character that the line limit cut short at its end.
-std::string_view withoutCutCharacter(std::string_view line) {
+std::string_view withoutCutUtf8Character(std::string_view line) {
   const std::size_t lookBack = std::min<std::size_t>(3, line.size());
   for (std::size_t back = 1; back <= lookBack; ++back) {
     const auto byte = static_cast<unsigned char>(line[line.size() - back]);
@@ -60,28 +60,52 @@ std::string_view withoutCutCharacter(std::string_view line) {
   return line;
 }
 
+// `line` less the first half of a surrogate pair that the limit cut off from
+// its second. The limit is even, so a cut line holds whole code units.
+std::string_view withoutCutUtf16Character(std::string_view line, Encoding encoding) {
+  if (line.size() < 2) return line;
+  const char16_t last = utf16Unit(line, line.size() - 2, encoding);
+  return last >= 0xD800 && last <= 0xDBFF ? line.substr(0, line.size() - 2) : line;
+}
+
+// `line` less a Shift_JIS lead byte that the limit cut off from its trail
+// byte. A trail byte may look like a lead byte, so only a walk from the
+// line's start tells which a last byte is.
+std::string_view withoutCutShiftJisCharacter(std::string_view line) {
+  std::size_t pos = 0;
+  while (pos < line.size()) {
+    const auto byte = static_cast<unsigned char>(line[pos]);
+    const bool lead = (byte >= 0x81U && byte <= 0x9FU) || (byte >= 0xE0U && byte <= 0xFCU);
+    pos += lead ? 2 : 1;
+  }
+  return pos > line.size() ? line.substr(0, line.size() - 1) : line;
+}
+
 // `cut`: the line goes on past the limit, so its last character may be
-// incomplete through no fault of the file's.
+// incomplete through no fault of the file's; it is left out, in whichever
+// encoding the line turns out to have.
 std::string decodeLine(std::string_view line, bool cut, Encoding encoding,
                        const ShiftJisToUtf8& shiftJisToUtf8) {
-  const std::string_view whole = cut ? withoutCutCharacter(line) : line;
   switch (encoding) {
     case Encoding::Utf8:
-      return toValidUtf8(whole);
+      return toValidUtf8(cut ? withoutCutUtf8Character(line) : line);
     case Encoding::Utf16Le:
     case Encoding::Utf16Be: {
+      const std::string_view whole = cut ? withoutCutUtf16Character(line, encoding) : line;
       std::u16string units;
-      for (std::size_t pos = 0; pos + 1 < line.size(); pos += 2) {
-        units += utf16Unit(line, pos, encoding);
+      for (std::size_t pos = 0; pos + 1 < whole.size(); pos += 2) {
+        units += utf16Unit(whole, pos, encoding);
       }
-      if (line.size() % 2 != 0) units += u'\uFFFD';  // a lone byte at the end of the file
+      if (whole.size() % 2 != 0) units += u'\uFFFD';  // a lone byte at the end of the file
       return utf16ToUtf8(units);
     }
     case Encoding::Unmarked:
       break;
   }
   // A long UTF-8 line cut inside a character is still UTF-8, not Shift_JIS.
-  return isValidUtf8(whole) ? std::string(whole) : shiftJisToUtf8(line);
+  const std::string_view utf8 = cut ? withoutCutUtf8Character(line) : line;
+  if (isValidUtf8(utf8)) return std::string(utf8);
+  return shiftJisToUtf8(cut ? withoutCutShiftJisCharacter(line) : line);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 // to the line end if there is none), without the quotes. Any other item runs
 // to the first comma or the line end, less its trailing blanks. The line ends
 // at CR LF, a lone CR or a lone LF; nothing after it is read. Only the first
-// kLongestFirstLine bytes of it count (less a UTF-8 character cut there), so
+// kLongestFirstLine bytes of it count (less a character cut there), so
 // a file of any size costs little time and memory. A NUL character becomes
 // U+FFFD, since a message box would end the text there.
 

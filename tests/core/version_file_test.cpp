@@ -68,25 +68,62 @@ TEST(ReadFirstItem, CountsOnlyTheStartOfAnEndlessFirstLine) {
   EXPECT_LE(endless.served, kLongestFirstLine + 4096);
 }
 
-// The limit may fall inside a character of a long UTF-8 line: that
-// character is left out, and the line stays UTF-8 rather than being taken
-// for Shift_JIS. An incomplete character the file itself ends its line
-// with still makes it Shift_JIS.
-TEST(ReadFirstItem, DropsTheCharacterTheLimitCutsFromALongUtf8Line) {
-  std::string line;
-  while (line.size() <= kLongestFirstLine) line += "長";  // three bytes each
-  const std::string kept = line.substr(0, kLongestFirstLine - kLongestFirstLine % 3);
-  ASSERT_NE(kept.size(), kLongestFirstLine) << "the limit must fall inside a character";
+// `prefix`, then `character` over and over until the line runs past the
+// limit; the file ends there, with no line end.
+std::string pastTheLimit(std::string_view prefix, std::string_view character) {
+  std::string line(prefix);
+  while (line.size() <= kLongestFirstLine) line += character;
+  return line;
+}
 
+// `prefix`, then as many whole `character`s as the limit holds.
+std::string withinTheLimit(std::string_view prefix, std::string_view character) {
+  std::string line(prefix);
+  while (line.size() + character.size() <= kLongestFirstLine) line += character;
+  return line;
+}
+
+std::string repeated(std::string_view part, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+// A long line keeps every character that ends within the limit, and loses
+// the one the limit cuts, whatever the file's encoding: a cut character is
+// no fault of the file's, so it must not show as U+FFFD nor decide the
+// encoding. A trail byte of Shift_JIS may look like a lead byte (ン is
+// 83 93); only a character the file itself leaves incomplete stays.
+TEST(ReadFirstItem, KeepsTheWholeCharactersOfALongLineInEveryEncoding) {
+  constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+  const std::string utf16x(std::string_view("x\0", 2));
+  constexpr std::string_view kPlayPair = "\x3C\xD8\xAE\xDF";  // U+1F3AE, LE
+  constexpr std::string_view kShiftJisN = "\x83\x93";         // ン
   struct Case {
     std::string_view name;
     std::string content;
     std::string expected;
   };
   const Case cases[] = {
-      {"unmarked", line + "\n", kept},
-      {"UTF-8 mark", "\xEF\xBB\xBF" + line, kept},
-      {"cut short by the file", kept + "\xE9\n", "sjis:" + kept + "\xE9"},
+      {"UTF-8, limit inside a character", pastTheLimit("", "長"), withinTheLimit("", "長")},
+      {"UTF-8 mark, limit inside a character", "\xEF\xBB\xBF" + pastTheLimit("", "長"),
+       withinTheLimit("", "長")},
+      {"UTF-8, limit right after a character", pastTheLimit("a", "長"), withinTheLimit("a", "長")},
+      {"UTF-8, four bytes cut after one", pastTheLimit("abc", "🎮"), withinTheLimit("abc", "🎮")},
+      {"UTF-8, four bytes cut after three", pastTheLimit("a", "🎮"), withinTheLimit("a", "🎮")},
+      {"UTF-8, four bytes whole", pastTheLimit("", "🎮"), withinTheLimit("", "🎮")},
+      {"UTF-8 cut short by the file itself", withinTheLimit("", "長") + "\xE9\n",
+       "sjis:" + withinTheLimit("", "長") + "\xE9"},
+      {"UTF-16, limit between the halves of a pair",
+       std::string(kUtf16Mark) + pastTheLimit(repeated(utf16x, 32767), kPlayPair),
+       std::string(32767, 'x')},
+      {"UTF-16, limit right after a pair",
+       std::string(kUtf16Mark) + pastTheLimit(repeated(utf16x, 32766), kPlayPair),
+       std::string(32766, 'x') + "🎮"},
+      {"Shift_JIS, limit inside a character", pastTheLimit("a", kShiftJisN),
+       "sjis:" + withinTheLimit("a", kShiftJisN)},
+      {"Shift_JIS, limit right after a trail byte that looks like a lead byte",
+       pastTheLimit("", kShiftJisN), "sjis:" + withinTheLimit("", kShiftJisN)},
   };
   for (const Case& c : cases) {
     for (const std::size_t step : {std::size_t{4096}, std::size_t{7}}) {
