@@ -60,8 +60,16 @@ TEST(MessageBoxText, ShowsOrdinaryTextsAsTheyAreAndCutsAndBreaksLongOnes) {
        join({repeat("a", 63), "\r\ne\u0301b"})},
       {"nor with a voicing mark", join({repeat("カ", 63), "ハ\u309Aン"}),
        join({repeat("カ", 63), "\r\nハ\u309Aン"})},
-      {"too many lines: the last shown is an ellipsis", repeat("行\r\n", 20),
+      {"runs end after a backslash", join({"C:\\", repeat("d", 60), "\\", repeat("e", 60)}), {}},
+      {"after a tab", join({repeat("d", 60), "\t", repeat("e", 60)}), {}},
+      {"after a full-width space", join({repeat("で", 60), "\u3000", repeat("て", 60)}), {}},
+      {"marks that begin the end are left out with the character they belong to",
+       join({repeat(kWord, 16), "12\u0301\u0302 ", repeat(kWord, 15), "1234"}),
+       join({repeat(kWord, 16), "… ", repeat(kWord, 15), "1234"})},
+      {"the most lines", join({repeat("行\r\n", 15), "行"}), {}},
+      {"one line more: the last shown is an ellipsis", join({repeat("行\r\n", 16), "行"}),
        join({repeat("行\r\n", 15), "…"})},
+      {"many more", repeat("行\r\n", 20), join({repeat("行\r\n", 15), "…"})},
       {"malformed UTF-8", "1.0\x80\xE3", "1.0\uFFFD\uFFFD"},
   };
   for (const Case& c : cases) {
