@@ -42,7 +42,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "D:\\Games\\Launcher\\Game_VN1\\RPG_RT.exe"},
         // A forward slash is an ordinary character, not a separator.
         JoinCase{"D:\\Games/", kManualStartPage, '\\', "D:\\Games/\\Manual\\index.html"},
-        JoinCase{"", kVersionFile, '\\', "\\nowVersion.txt"},
         // Its Shift_JIS form ends in the byte 0x5C; the UTF-8 text must not.
         JoinCase{"C:\\ゲーム\\表", kVersionFile, '\\', "C:\\ゲーム\\表\\nowVersion.txt"},
         JoinCase{"\\\\server\\share\\", kGameExecutable, '\\',
@@ -60,24 +59,28 @@ INSTANTIATE_TEST_SUITE_P(
         // 表 alone ends in 0x5C, which is no separator here.
         JoinCase{"/games/\x95\x5C", kManualStartPage, '/', "/games/\x95\x5C/Manual/index.html"}));
 
-TEST(InstallFolderPathOfLauncher, ReadsTheInstallFolderAfreshOnEveryCall) {
-  test_support::RecordingPlatform platform;
-  Launcher launcher(platform);
-  EXPECT_EQ(launcher.installFolderPath(kVersionFile), "\\nowVersion.txt");  // before start-up
-
-  platform.folder = "E:\\";
-  launcher.startUp();
-  EXPECT_EQ(launcher.installFolderPath(kVersionFile), "E:\\nowVersion.txt");
-}
-
-// The launcher joins with the separator its system writes.
-TEST(InstallFolderPathOfLauncher, JoinsWithTheSystemsSeparator) {
-  test_support::RecordingPlatform platform;
-  platform.folder = "/opt/\x95\x5C";
-  platform.separator = '/';
-  Launcher launcher(platform);
-  launcher.startUp();
-  EXPECT_EQ(launcher.installFolderPath(kGameExecutable), "/opt/\x95\x5C/Game_VN1/RPG_RT.exe");
+// The launcher joins onto the folder its start-up learnt, with the separator
+// its system writes. (Where no folder is known, start-up ends the launcher
+// before anything is joined: see the start-up's tests.)
+TEST(InstallFolderPathOfLauncher, JoinsOntoTheFolderStartUpLearntWithTheSystemsSeparator) {
+  struct Case {
+    std::string folder;
+    char separator;
+    std::string_view name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"E:\\", '\\', kVersionFile, "E:\\nowVersion.txt"},
+      {"/opt/\x95\x5C", '/', kGameExecutable, "/opt/\x95\x5C/Game_VN1/RPG_RT.exe"},
+  };
+  for (const Case& c : cases) {
+    test_support::RecordingPlatform platform;
+    platform.folder = c.folder;
+    platform.separator = c.separator;
+    Launcher launcher(platform);
+    ASSERT_TRUE(launcher.startUp());
+    EXPECT_EQ(launcher.installFolderPath(c.name), c.expected) << c.expected;
+  }
 }
 
 }  // namespace

@@ -24,53 +24,68 @@ const Message kMissingFileMessage{std::string(texts::kVersionFileMissing), Messa
 const Message kUnreadableFileMessage{std::string(texts::kVersionFileUnreadable), MessageStyle::Stop,
                                      kErrorTitle};
 
-TEST(StartUp, LearnsTheFolderThenReadsTheVersionFromTheSamePath) {
-  RecordingPlatform platform;
-  platform.plainFiles = {kVersionPath};
-  platform.items[kVersionPath] = "1.05";
-  Launcher launcher(platform);
+// Start-up learns the folder, then reads the version from the file beside
+// the launcher. No plain file there (missing, a folder of that name, a
+// hidden or system file: the platform answers no for all of them) is
+// reported and never opened; a file that vanished after the check, cannot
+// be opened or is empty is reported too; either way the launcher carries on
+// with "???". Where the system cannot say where the launcher is, it says so
+// and ends, rather than look for the version file and the game at the root.
+TEST(StartUp, ReadsTheVersionBesideTheLauncherOrSaysWhyNot) {
+  struct Case {
+    std::string_view what;
+    std::string folder;
+    bool plainFile;
+    std::optional<std::string> item;
+    bool carriesOn;
+    std::string version;
+    std::vector<std::string> calls;
+    std::vector<Message> messages;
+  };
+  const std::string kIsPlain = "isPlainFile " + kVersionPath;
+  const std::string kRead = "readFirstItem " + kVersionPath;
+  const Case cases[] = {
+      {"readable", kFolder, true, "1.05", true, "1.05", {"executableFolder", kIsPlain, kRead}, {}},
+      {"no plain file (an item that would be read if it were asked for)",
+       kFolder,
+       false,
+       "1.05",
+       true,
+       "???",
+       {"executableFolder", kIsPlain, "showMessage"},
+       {kMissingFileMessage}},
+      {"unreadable",
+       kFolder,
+       true,
+       std::nullopt,
+       true,
+       "???",
+       {"executableFolder", kIsPlain, kRead, "showMessage"},
+       {kUnreadableFileMessage}},
+      {"folder unknown",
+       "",
+       true,
+       "1.05",
+       false,
+       "",
+       {"executableFolder", "showMessage", "endProgram"},
+       {{std::string(texts::kInstallFolderUnknown), MessageStyle::Stop, kErrorTitle}}},
+  };
+  for (const Case& c : cases) {
+    RecordingPlatform platform;
+    platform.folder = c.folder;
+    const std::string versionPath = c.folder.empty() ? "\\nowVersion.txt" : kVersionPath;
+    if (c.plainFile) platform.plainFiles = {versionPath};
+    platform.items[versionPath] = c.item;
+    Launcher launcher(platform);
 
-  launcher.startUp();
+    EXPECT_EQ(launcher.startUp(), c.carriesOn) << c.what;
 
-  EXPECT_EQ(launcher.state().installFolder, kFolder);
-  EXPECT_EQ(launcher.state().gameVersion, "1.05");
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"executableFolder", "isPlainFile " + kVersionPath,
-                                      "readFirstItem " + kVersionPath}));
-  EXPECT_TRUE(platform.messages.empty());
-}
-
-// No plain file (missing, a folder of that name, a hidden or system file:
-// the platform answers "" for all of them): the message, then "???", and
-// the file is never opened.
-TEST(StartUp, NoPlainVersionFileIsReportedAndGivesQuestionMarks) {
-  RecordingPlatform platform;
-  platform.items[kVersionPath] = "1.05";  // would be read if it were asked for
-  Launcher launcher(platform);
-
-  launcher.startUp();
-
-  EXPECT_EQ(launcher.state().gameVersion, "???");
-  EXPECT_EQ(platform.messages, std::vector<Message>{kMissingFileMessage});
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{
-                                "executableFolder", "isPlainFile " + kVersionPath, "showMessage"}));
-}
-
-// A file that vanished after the check, cannot be opened, or is empty is
-// reported too, and the launcher carries on rather than ending.
-TEST(StartUp, UnreadableVersionFileIsReportedAndGivesQuestionMarks) {
-  RecordingPlatform platform;
-  platform.plainFiles = {kVersionPath};
-  platform.items[kVersionPath] = std::nullopt;
-  Launcher launcher(platform);
-
-  launcher.startUp();
-
-  EXPECT_EQ(launcher.state().gameVersion, "???");
-  EXPECT_EQ(platform.messages, std::vector<Message>{kUnreadableFileMessage});
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"executableFolder", "isPlainFile " + kVersionPath,
-                                      "readFirstItem " + kVersionPath, "showMessage"}));
+    EXPECT_EQ(launcher.state().installFolder, c.folder) << c.what;
+    EXPECT_EQ(launcher.state().gameVersion, c.version) << c.what;
+    EXPECT_EQ(platform.calls, c.calls) << c.what;
+    EXPECT_EQ(platform.messages, c.messages) << c.what;
+  }
 }
 
 // Runs `command` on a launcher that has started up, with what the start-up
@@ -113,62 +128,44 @@ INSTANTIATE_TEST_SUITE_P(Versions, About,
                                            AboutCase{std::nullopt, "???"}, AboutCase{"", ""},
                                            AboutCase{" 1.0 β ", " 1.0 β "}));
 
-TEST(StartGame, StartsTheGameMinimizedThenEndsTheLauncher) {
-  RecordingPlatform platform;
+// The game is started minimized and active, then the launcher ends. A game
+// that cannot start is reported, naming its path as the player reads it
+// (the system is still handed the path as it is), and the launcher stays so
+// the player can read why. A start the player said no to (an elevation
+// prompt) leaves the launcher as it was, with nothing to report.
+TEST(StartGame, StartsTheGameThenEndsOrSaysWhyAndStays) {
+  const std::string kStart = "startProcess " + kGamePath + " MinimizedActive";
+  const std::string kShownPath = "C:\\Games\\ベルナラ\\Game_VN1\\RPG_RT.exe";
+  const std::string kReason = "The system cannot find the path specified";
+  struct Case {
+    std::string_view what;
+    std::optional<std::uint32_t> processId;
+    std::string failure;
+    bool declined;
+    std::vector<std::string> calls;
+    std::vector<Message> messages;
+  };
+  const Case cases[] = {
+      {"started", 1234, "", false, {kStart, "endProgram"}, {}},
+      {"failed",
+       std::nullopt,
+       kReason,
+       false,
+       {kStart, "showMessage"},
+       {{std::string(texts::kGameNotStarted) + "\r\n" + kShownPath + "\r\n" + kReason,
+         MessageStyle::Stop, kErrorTitle}}},
+      {"declined", std::nullopt, "", true, {kStart}, {}},
+  };
+  for (const Case& c : cases) {
+    RecordingPlatform platform;
+    platform.startAnswer = {c.processId, c.failure, c.declined};
+    platform.displayPaths[kGamePath] = kShownPath;
 
-  runAfterStartUp(platform, &Launcher::startGame);
+    runAfterStartUp(platform, &Launcher::startGame);
 
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{
-                                "startProcess " + kGamePath + " MinimizedActive", "endProgram"}));
-  EXPECT_TRUE(platform.messages.empty());
-}
-
-// The box names the game's path as the player reads it; the system is
-// still handed the path as it is.
-TEST(StartGame, GameThatCannotStartIsReportedAndTheLauncherStays) {
-  RecordingPlatform platform;
-  platform.startAnswer = {std::nullopt, "The system cannot find the path specified"};
-  const std::string shownPath = "C:\\Games\\ベルナラ\\Game_VN1\\RPG_RT.exe";
-  platform.displayPaths[kGamePath] = shownPath;
-
-  runAfterStartUp(platform, &Launcher::startGame);
-
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{
-                                "startProcess " + kGamePath + " MinimizedActive", "showMessage"}));
-  const Message expected{std::string(texts::kGameNotStarted) + "\r\n" + shownPath +
-                             "\r\nThe system cannot find the path specified",
-                         MessageStyle::Stop, kErrorTitle};
-  EXPECT_EQ(platform.messages, std::vector<Message>{expected});
-}
-
-// The player said no to the start (an elevation prompt): nothing to report,
-// and the launcher stays.
-TEST(StartGame, GameThePlayerDeclinedLeavesTheLauncherAsItWas) {
-  RecordingPlatform platform;
-  platform.startAnswer = {std::nullopt, {}, true};
-
-  runAfterStartUp(platform, &Launcher::startGame);
-
-  EXPECT_EQ(platform.calls,
-            std::vector<std::string>{"startProcess " + kGamePath + " MinimizedActive"});
-  EXPECT_TRUE(platform.messages.empty());
-}
-
-// Where the system cannot say where the launcher is, it says so and ends,
-// rather than look for the version file and the game at the root.
-TEST(StartUp, UnknownInstallFolderIsReportedAndEndsTheLauncher) {
-  RecordingPlatform platform;
-  platform.folder = "";
-  platform.plainFiles = {"\\nowVersion.txt"};
-  Launcher launcher(platform);
-
-  EXPECT_FALSE(launcher.startUp());
-
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"executableFolder", "showMessage", "endProgram"}));
-  const Message expected{std::string(texts::kInstallFolderUnknown), MessageStyle::Stop,
-                         kErrorTitle};
-  EXPECT_EQ(platform.messages, std::vector<Message>{expected});
+    EXPECT_EQ(platform.calls, c.calls) << c.what;
+    EXPECT_EQ(platform.messages, c.messages) << c.what;
+  }
 }
 
 TEST(Quit, EndsTheLauncherWithoutAsking) {
