@@ -508,10 +508,28 @@ TEST_F(ManualWindow, OffersNothingThatSavesAFileOrOpensAWindow) {
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
   platform.run(launcherForm);
   ASSERT_TRUE(script.finished());
-  EXPECT_EQ(menus.at(0), (MenuActions{WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK,
-                                      WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD}));
-  EXPECT_EQ(menus.at(1), (MenuActions{WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD,
-                                      WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_URL_TO_CLIPBOARD}));
+  // Whatever else WebKit offers, now or in a later version, nothing that
+  // saves, opens a window or inspects the page; copying stays.
+  const MenuActions refused = {WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW,
+                               WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK,
+                               WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW,
+                               WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK,
+                               WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW,
+                               WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW,
+                               WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW,
+                               WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK,
+                               WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK,
+                               WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT};
+  const std::pair<std::string_view, WebKitContextMenuAction> kept[] = {
+      {"link", WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD},
+      {"picture", WEBKIT_CONTEXT_MENU_ACTION_COPY_IMAGE_TO_CLIPBOARD}};
+  for (std::size_t menu = 0; menu < std::size(kept); ++menu) {
+    const auto& [what, copy] = kept[menu];
+    for (const WebKitContextMenuAction action : menus.at(menu)) {
+      EXPECT_EQ(std::ranges::count(refused, action), 0) << what << "'s menu offers " << action;
+    }
+    EXPECT_EQ(std::ranges::count(menus.at(menu), copy), 1) << what << "'s menu copies";
+  }
   EXPECT_TRUE(download.cancelled);
   EXPECT_EQ(download.destination, "") << "nothing was written";
 }
