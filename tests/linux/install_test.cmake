@@ -11,47 +11,35 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/menu_entry.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/held_files.cmake)
 file(REMOVE_RECURSE ${SCRATCH})
 set(prefix "${SCRATCH}/100% \"quoted\" $HOME `tick` ベルナラ")
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
-# The install folder is the launcher and exactly the game's files.
+# The prefix holds the install folder (the launcher and exactly the game's
+# files, as the game has them) and what desktops read.
 set(folder "${prefix}/${INSTALL_FOLDER}")
+set(entry share/applications/velunara.desktop)
+set(metainfo share/metainfo/org.velunara.velunara.metainfo.xml)
 file(GLOB_RECURSE game_files LIST_DIRECTORIES false RELATIVE ${GAME} ${GAME}/*)
-file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${folder} ${folder}/*)
-set(expected ${game_files} velunara)
-list(SORT expected)
-list(SORT installed)
-if(NOT installed STREQUAL expected)
-  message(FATAL_ERROR "the install folder holds ${installed}\n  instead of ${expected}")
-endif()
+velunara_icon_files(share/icons/hicolor ${ASSETS} icons)
+set(expected ${entry} ${metainfo} share/doc/velunara/copyright ${icons} ${INSTALL_FOLDER}/velunara)
 foreach(file ${game_files})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${GAME}/${file} ${folder}/${file}
-                  RESULT_VARIABLE differs)
-  if(differs)
-    message(FATAL_ERROR "the install folder's ${file} is not the game's")
-  endif()
+  list(APPEND expected ${INSTALL_FOLDER}/${file})
 endforeach()
-
-set(entry ${prefix}/share/applications/velunara.desktop)
-set(metainfo ${prefix}/share/metainfo/org.velunara.velunara.metainfo.xml)
-set(copyright ${prefix}/share/doc/velunara/copyright)
-foreach(file ${entry} ${metainfo} ${copyright})
-  if(NOT EXISTS ${file})
-    message(FATAL_ERROR "not installed: ${file}")
-  endif()
-endforeach()
+velunara_check_held(${prefix} "${expected}" prefix)
+velunara_check_game_copied(${GAME} ${folder} "install folder")
 velunara_check_icons(${prefix}/share/icons/hicolor ${ASSETS} install)
 
 # The entry, started as a desktop starts it, starts the launcher in its
 # folder: here the stand-in in the launcher's place, which says how it was
 # started.
-velunara_validate_entry(${entry} install)
+velunara_validate_entry(${prefix}/${entry} install)
 file(COPY_FILE ${STAND_IN} ${folder}/velunara)
-velunara_start_entry(${entry} ${folder} ${SCRATCH} install)
+velunara_start_entry(${prefix}/${entry} ${folder} ${SCRATCH} install)
 
-execute_process(COMMAND appstreamcli validate --no-net ${metainfo}
+execute_process(COMMAND appstreamcli validate --no-net ${prefix}/${metainfo}
                 RESULT_VARIABLE invalid OUTPUT_VARIABLE said ERROR_VARIABLE said)
 if(invalid)
   message(FATAL_ERROR "appstreamcli validate: ${said}")

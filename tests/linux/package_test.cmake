@@ -15,6 +15,7 @@
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/menu_entry.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/held_files.cmake)
 file(REMOVE_RECURSE ${SCRATCH})
 
 # Made under a builder's strict umask, which must not reach the packages.
@@ -85,15 +86,6 @@ function(check_listing listing what prefix)
   endforeach()
 endfunction()
 
-# Fails unless `root` holds exactly `expected` (relative names).
-function(check_held root expected what)
-  file(GLOB_RECURSE held LIST_DIRECTORIES false RELATIVE ${root} ${root}/*)
-  list(SORT held)
-  list(SORT expected)
-  if(NOT held STREQUAL expected)
-    message(FATAL_ERROR "the ${what} holds ${held}\n  instead of ${expected}")
-  endif()
-endfunction()
 
 # --- The .deb.
 set(root ${SCRATCH}/deb-root)
@@ -112,7 +104,8 @@ foreach(file ${folder_files})
   list(APPEND expected .${folder}/${file})
 endforeach()
 list(TRANSFORM expected REPLACE "^\\./" "")
-check_held(${root} "${expected}" .deb)
+velunara_check_held(${root} "${expected}" .deb)
+velunara_check_game_copied(${GAME} ${root}${folder} .deb)
 velunara_check_icons(${root}/usr/share/icons/hicolor ${ASSETS} .deb)
 
 # Its menu entry is the one menu-entry writes for the install folder.
@@ -213,8 +206,9 @@ check_listing("\n${listing}" tarball "${tarball_folder}/" menu-entry)
 velunara_icon_files(menu-icons ${ASSETS} icons)
 set(expected ${folder_files} LICENSE-launcher.txt README-launcher.txt menu-entry ${icons})
 list(TRANSFORM expected PREPEND ${tarball_folder}/)
-check_held(${root} "${expected}" tarball)
+velunara_check_held(${root} "${expected}" tarball)
 set(folder ${root}/${tarball_folder})
+velunara_check_game_copied(${GAME} ${folder} tarball)
 velunara_check_icons(${folder}/menu-icons ${ASSETS} tarball)
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${folder}/LICENSE-launcher.txt ${LICENSE}
                 RESULT_VARIABLE differs)
