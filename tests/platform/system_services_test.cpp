@@ -39,7 +39,11 @@
 #include "linux/scoped_posix.h"
 #include "process_table.h"
 #else
+#include <cwchar>
+
 #include "win32/process_start.h"
+#include "win32/scoped_win.h"
+#include "win32/wide.h"
 #endif
 
 namespace velunara {
@@ -415,7 +419,9 @@ class StartProcess : public ::testing::Test {
   void TearDown() override { std::filesystem::current_path(savedWorkingFolder_); }
 
   [[nodiscard]] std::filesystem::path recordFile() const { return base_.path() / "record.txt"; }
-  [[nodiscard]] std::filesystem::path workingFolder() const { return base_.path() / "cwd 作業"; }
+  [[nodiscard]] std::filesystem::path workingFolder() const {
+    return base_.path() / pathOf("cwd 作業");
+  }
 
   // Places a copy of the stand-in at `relative` under the base folder.
   std::filesystem::path placeStandIn(std::string_view relative) const {
@@ -662,6 +668,71 @@ TEST_F(StartProcess, GameThatAsksForElevationGoesThroughTheShellInTheSameFolder)
     EXPECT_EQ(ShellDouble::folders, std::vector{workingFolder().wstring()}) << c.name;
   }
   EXPECT_FALSE(ShellDouble::withArgumentsOrAVerb) << "the program alone";
+}
+
+// A start that hands every inheritable handle on, as the launcher's must
+// not: shows that the stand-in sees a handle that came along.
+BOOL WINAPI createHandingHandlesOn(LPCWSTR program, LPWSTR commandLine,
+                                   LPSECURITY_ATTRIBUTES processSecurity,
+                                   LPSECURITY_ATTRIBUTES threadSecurity, BOOL /*inheritHandles*/,
+                                   DWORD flags, LPVOID environment, LPCWSTR folder,
+                                   LPSTARTUPINFOW startup, LPPROCESS_INFORMATION created) {
+  return ::CreateProcessW(program, commandLine, processSecurity, threadSecurity, TRUE, flags,
+                          environment, folder, startup, created);
+}
+
+// On Windows too the game gets the launcher's environment and working
+// folder, and none of the launcher's handles, not even one it holds
+// inheritable (as a library in the launcher may open one): a handle left to
+// the game would keep the launcher's files in use, and its objects alive,
+// for as long as it runs.
+TEST_F(StartProcess, GameInheritsTheEnvironmentAndTheWorkingFolderButNoHandle) {
+  test_support::setEnvironment("VELUNARA_TEST_MARK", "継がれる");
+  const std::filesystem::path marker = base_.write("inheritable marker.txt", "");
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  const ScopedHandle held(::CreateFileW(marker.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        &inheritable, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.valid());
+  test_support::setEnvironment("VELUNARA_STAND_IN_HANDLE",
+                               std::to_string(reinterpret_cast<std::uintptr_t>(held.get())));
+  const std::string game = utf8Of(placeStandIn("game/Game_VN1/RPG_RT.exe"));
+  struct Case {
+    std::string_view name;
+    bool handsHandlesOn;
+  };
+  const Case cases[] = {
+      {"the launcher's start", false},
+      {"a start that hands its handles on", true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(recordFile());
+    const ProcessStart started =
+        c.handsHandlesOn
+            ? startProgram(widen(game), ShowState::MinimizedActive, {&createHandingHandlesOn})
+            : services_.startProcess(game, ShowState::MinimizedActive);
+    ASSERT_TRUE(started.processId.has_value()) << c.name << ": " << started.failure;
+    test_support::waitForExit(*started.processId);
+    const Record record = readRecord(recordFile());
+
+    const std::string handle = only(record, "handle");
+    EXPECT_EQ(handle.find("inheritable marker.txt") != std::string::npos, c.handsHandlesOn)
+        << c.name << ": the handle leads to " << handle;
+    EXPECT_EQ(only(record, "cwd"), utf8Of(workingFolder())) << c.name;
+    std::vector<std::string> environment = test_support::valuesOf(record, "environment");
+    std::vector<std::string> launchers;
+    wchar_t* const block = ::GetEnvironmentStringsW();
+    for (const wchar_t* variable = block; *variable != L'\0'; variable += wcslen(variable) + 1) {
+      launchers.push_back(narrow(variable));
+    }
+    ::FreeEnvironmentStringsW(block);
+    std::ranges::sort(environment);
+    std::ranges::sort(launchers);
+    EXPECT_EQ(environment, launchers) << c.name;
+    EXPECT_EQ(std::ranges::count(environment, "VELUNARA_TEST_MARK=継がれる"), 1) << c.name;
+  }
+  ::SetEnvironmentVariableW(L"VELUNARA_STAND_IN_HANDLE", nullptr);
+  ::SetEnvironmentVariableW(L"VELUNARA_TEST_MARK", nullptr);
 }
 #endif
 
