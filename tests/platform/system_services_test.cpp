@@ -786,9 +786,9 @@ class StartWindowsProgramOnLinux : public StartProcess {
 
 // A Windows game goes to Wine wherever Wine is on the PATH: Wine gets the
 // game's path alone and starts in the launcher's working folder, as a
-// native game would, so the game finds what it was started beside. No Wine:
-// the player is told that the game needs it, and no window of the
-// launcher's went meanwhile.
+// native game would (the menu entry starts the launcher in the install
+// folder). No Wine: the player is told that the game needs it, and no
+// window of the launcher's went meanwhile.
 TEST_F(StartWindowsProgramOnLinux, GoesToWineOnThePathElseSaysThatWineIsNeeded) {
   const std::filesystem::path wine = placeStandIn("bin/wine");
   std::filesystem::create_directories(base_.path() / "empty");
