@@ -1,6 +1,6 @@
 // A stand-in for the game: appends to the file named by the environment
 // variable VELUNARA_STAND_IN_RECORD how it was started, one "key=value"
-// line each (on Linux also what it inherited), so tests can check what the
+// line each (also what it inherited), so tests can check what the
 // launcher's services did. It ends through endProgram, and notes it if that
 // ever returns.
 
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -73,6 +74,36 @@ std::vector<std::string> inheritance() {
   for (char** variable = environ; *variable != nullptr; ++variable) add("environment", *variable);
   return lines;
 }
+#else
+// What the program was handed besides its command line: its environment,
+// and where the handle whose number VELUNARA_STAND_IN_HANDLE gives leads
+// ("none" when this process has no such handle), so a test can tell
+// whether a handle of the starter's came along.
+std::vector<std::string> inheritance() {
+  std::vector<std::string> lines;
+  if (wchar_t* const block = ::GetEnvironmentStringsW(); block != nullptr) {
+    for (const wchar_t* variable = block; *variable != L'\0'; variable += wcslen(variable) + 1) {
+      lines.push_back("environment=" + velunara::narrow(variable));
+    }
+    ::FreeEnvironmentStringsW(block);
+  }
+  if (const wchar_t* const number = _wgetenv(L"VELUNARA_STAND_IN_HANDLE"); number != nullptr) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle is a number handed on
+    const auto handle = reinterpret_cast<HANDLE>(std::wcstoull(number, nullptr, 10));
+    DWORD flags = 0;
+    std::wstring path(32768, L'\0');
+    std::string leads = "none";
+    if (::GetHandleInformation(handle, &flags) != 0) {
+      const DWORD length =
+          ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()), 0);
+      leads = length > 0 && length < path.size()
+                  ? velunara::narrow(std::wstring_view(path.data(), length))
+                  : std::string("not a file");
+    }
+    lines.push_back("handle=" + leads);
+  }
+  return lines;
+}
 #endif
 
 }  // namespace
@@ -86,9 +117,7 @@ int main(int argc, char** argv) {
 #endif
   if (recordName == nullptr) return 0;
 
-#ifndef _WIN32
   const std::vector<std::string> inherited = inheritance();
-#endif
   StandInServices services;
   std::ofstream record(std::filesystem::path(recordName), std::ios::app | std::ios::binary);
   record << "program=" << utf8Of(velunara::test_support::runningProgram()) << '\n'
@@ -107,8 +136,8 @@ int main(int argc, char** argv) {
   (void)argv;
 #else
   for (int i = 1; i < argc; ++i) record << "argument" << i << '=' << argv[i] << '\n';
-  for (const std::string& line : inherited) record << line << '\n';
 #endif
+  for (const std::string& line : inherited) record << line << '\n';
   record.close();  // endProgram runs no destructors
 
   services.endProgram();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <span>
 
 #include "launcher.h"
 #include "manual_links.h"
@@ -38,7 +39,11 @@
 #include "linux/scoped_posix.h"
 #include "process_table.h"
 #else
+#include <cwchar>
+
 #include "win32/process_start.h"
+#include "win32/scoped_win.h"
+#include "win32/wide.h"
 #endif
 
 namespace velunara {
@@ -172,11 +177,35 @@ std::string utf16(std::u16string_view text, bool bigEndian) {
   return bytes;
 }
 
+// A version file's bytes and what reading its first item gives: exactly
+// `expected` (none: no item), or, where the system's Shift_JIS converter
+// has its say, any item at all.
 struct ItemCase {
   std::string_view name;
   std::string content;
   std::optional<std::string> expected;
+  bool anyItem = false;
 };
+constexpr bool kAnyItem = true;
+
+// Writes each case as a version file of its own and reads it back. Every
+// item that comes back is text a message box shows whole.
+void expectFirstItems(std::span<const ItemCase> cases) {
+  TempFolder folder(kAwkwardName);
+  TestedServices services;
+  for (const ItemCase& c : cases) {
+    const std::string subfolder = "case " + std::string(c.name);
+    folder.write(subfolder + "/nowVersion.txt", c.content);
+    const std::optional<std::string> item =
+        services.readFirstItem(inFolder(folder, subfolder + "\\nowVersion.txt"));
+    if (item) expectShowable(*item, c.name);
+    if (c.anyItem) {
+      EXPECT_TRUE(item.has_value()) << c.name;
+    } else {
+      EXPECT_EQ(item, c.expected) << c.name;
+    }
+  }
+}
 
 TEST(ReadFirstItem, ReadsTheFirstItemInEveryEncodingTheFileMayHave) {
   const ItemCase cases[] = {
@@ -205,14 +234,7 @@ TEST(ReadFirstItem, ReadsTheFirstItemInEveryEncodingTheFileMayHave) {
       {"UTF-8 mark alone", "\xEF\xBB\xBF", std::nullopt},
       {"UTF-16 mark alone", "\xFF\xFE", std::nullopt},
   };
-  TempFolder folder(kAwkwardName);
-  TestedServices services;
-  for (const ItemCase& c : cases) {
-    const std::string subfolder = "case " + std::string(c.name);
-    folder.write(subfolder + "/nowVersion.txt", c.content);
-    EXPECT_EQ(services.readFirstItem(inFolder(folder, subfolder + "\\nowVersion.txt")), c.expected)
-        << c.name;
-  }
+  expectFirstItems(cases);
 }
 
 TEST(ReadFirstItem, FailsWhereNoFileCanBeRead) {
@@ -246,23 +268,11 @@ TEST(ReadFirstItem, ReadsADefinedItemFromMalformedFiles) {
       {"UTF-16 NUL characters", utf16(std::u16string_view(u"1\0.05\0", 6), false),
        "1\uFFFD.05\uFFFD"},
       {"NUL bytes", std::string("1\0.05\0\r\n", 8), "1\uFFFD.05\uFFFD"},
-      {"invalid UTF-8 without a mark", "1.05\x80\xFF\xFD\xC0,x\r\n", std::nullopt},
-      {"Shift_JIS lead byte cut by the line end", "1.05 \x93\r\n2", std::nullopt},
-      {"binary garbage", garbage(4096), std::nullopt},
+      {"invalid UTF-8 without a mark", "1.05\x80\xFF\xFD\xC0,x\r\n", {}, kAnyItem},
+      {"Shift_JIS lead byte cut by the line end", "1.05 \x93\r\n2", {}, kAnyItem},
+      {"binary garbage", garbage(4096), {}, kAnyItem},
   };
-  TempFolder folder(kAwkwardName);
-  TestedServices services;
-  for (const ItemCase& c : cases) {
-    const std::string subfolder = "case " + std::string(c.name);
-    folder.write(subfolder + "/nowVersion.txt", c.content);
-    const std::optional<std::string> item =
-        services.readFirstItem(inFolder(folder, subfolder + "\\nowVersion.txt"));
-    ASSERT_TRUE(item.has_value()) << c.name;
-    expectShowable(*item, c.name);
-    if (c.expected) {
-      EXPECT_EQ(item, c.expected) << c.name;
-    }
-  }
+  expectFirstItems(cases);
 }
 
 // A version file of 200 MB on one line: its first item comes back, and
@@ -409,7 +419,9 @@ class StartProcess : public ::testing::Test {
   void TearDown() override { std::filesystem::current_path(savedWorkingFolder_); }
 
   [[nodiscard]] std::filesystem::path recordFile() const { return base_.path() / "record.txt"; }
-  [[nodiscard]] std::filesystem::path workingFolder() const { return base_.path() / "cwd 作業"; }
+  [[nodiscard]] std::filesystem::path workingFolder() const {
+    return base_.path() / pathOf("cwd 作業");
+  }
 
   // Places a copy of the stand-in at `relative` under the base folder.
   std::filesystem::path placeStandIn(std::string_view relative) const {
@@ -435,39 +447,45 @@ class StartProcess : public ::testing::Test {
   std::filesystem::path savedWorkingFolder_;
 };
 
+// The game at its place in an install folder runs as it is, with no
+// arguments, in the launcher's working folder, and learns its whole folder
+// from the system, whatever blanks split the path and however long it is.
 TEST_F(StartProcess, StartsExactlyThatProgramWithNoArgumentsInTheLaunchersFolder) {
-  const std::string install = utf8Of(base_.path() / "My Games");
-  const std::filesystem::path program = placeStandIn("My Games/Game_VN1/RPG_RT.exe");
-  // Where a careless start would look first for "...\My Games\...".
-  placeStandIn(kWindows ? "My.exe" : "My");
-  const std::string game = installFolderPath(install, kGameExecutable, kSeparator);
-
-  const Record record = startAndRecord(game);
-
-  EXPECT_EQ(record.count("program"), 1U) << "the decoy must not run";
-  EXPECT_EQ(only(record, "program"), utf8Of(program));
-  EXPECT_EQ(only(record, "folder"), utf8Of(base_.path() / "My Games" / "Game_VN1"));
-  EXPECT_EQ(only(record, "cwd"), utf8Of(workingFolder()));
-  EXPECT_EQ(only(record, "arguments"), "0");
-  EXPECT_EQ(record.count("endProgram"), 0U) << "endProgram must not return";
-  if (kWindows) {
-    EXPECT_EQ(only(record, "commandLine"), "\"" + game + "\"");
-    EXPECT_EQ(only(record, "show"), "2");
-  }
-}
-
-TEST_F(StartProcess, ProgramInADeepFolderSeesItsWholeFolder) {
   // Longer than MAX_PATH on Windows and than the first guess on Linux. Wine
   // allows such paths everywhere; Windows itself only for programs that
   // declare themselves long-path aware in their manifest.
   std::string deep = "deep";
   for (int level = 0; level < 12; ++level) deep += "/フォルダ 階層 " + std::to_string(level);
-  const std::filesystem::path program = placeStandIn(deep + "/RPG_RT.exe");
-  ASSERT_GT(utf8Of(program).size(), 300U);
+  struct Case {
+    std::string_view name;
+    std::string install;  // under the base folder, "/" between folders
+    std::string decoy;    // where a careless start would look, the path split at a blank
+  };
+  const Case cases[] = {
+      {"a blank in the path", "My Games", kWindows ? "My.exe" : "My"},
+      {"a deep folder", deep, deep.substr(0, deep.find(' ')) + (kWindows ? ".exe" : "")},
+  };
+  ASSERT_GT(utf8Of(base_.path() / pathOf(deep)).size(), 300U);
+  for (const Case& c : cases) {
+    const std::filesystem::path program = placeStandIn(c.install + "/Game_VN1/RPG_RT.exe");
+    placeStandIn(c.decoy);
+    const std::string install = utf8Of((base_.path() / pathOf(c.install)).make_preferred());
+    const std::string game = installFolderPath(install, kGameExecutable, kSeparator);
+    std::filesystem::remove(recordFile());
 
-  const Record record = startAndRecord(utf8Of(program));
+    const Record record = startAndRecord(game);
 
-  EXPECT_EQ(only(record, "folder"), utf8Of(program.parent_path()));
+    EXPECT_EQ(record.count("program"), 1U) << c.name << ": the decoy must not run";
+    EXPECT_EQ(only(record, "program"), utf8Of(program)) << c.name;
+    EXPECT_EQ(only(record, "folder"), utf8Of(program.parent_path())) << c.name;
+    EXPECT_EQ(only(record, "cwd"), utf8Of(workingFolder())) << c.name;
+    EXPECT_EQ(only(record, "arguments"), "0") << c.name;
+    EXPECT_EQ(record.count("endProgram"), 0U) << c.name << ": endProgram must not return";
+    if (kWindows) {
+      EXPECT_EQ(only(record, "commandLine"), "\"" + game + "\"") << c.name;
+      EXPECT_EQ(only(record, "show"), "2") << c.name;
+    }
+  }
 }
 
 TEST_F(StartProcess, ProgramAtTheDriveRootSeesTheRootAsItsFolder) {
@@ -651,6 +669,71 @@ TEST_F(StartProcess, GameThatAsksForElevationGoesThroughTheShellInTheSameFolder)
   }
   EXPECT_FALSE(ShellDouble::withArgumentsOrAVerb) << "the program alone";
 }
+
+// A start that hands every inheritable handle on, as the launcher's must
+// not: shows that the stand-in sees a handle that came along.
+BOOL WINAPI createHandingHandlesOn(LPCWSTR program, LPWSTR commandLine,
+                                   LPSECURITY_ATTRIBUTES processSecurity,
+                                   LPSECURITY_ATTRIBUTES threadSecurity, BOOL /*inheritHandles*/,
+                                   DWORD flags, LPVOID environment, LPCWSTR folder,
+                                   LPSTARTUPINFOW startup, LPPROCESS_INFORMATION created) {
+  return ::CreateProcessW(program, commandLine, processSecurity, threadSecurity, TRUE, flags,
+                          environment, folder, startup, created);
+}
+
+// On Windows too the game gets the launcher's environment and working
+// folder, and none of the launcher's handles, not even one it holds
+// inheritable (as a library in the launcher may open one): a handle left to
+// the game would keep the launcher's files in use, and its objects alive,
+// for as long as it runs.
+TEST_F(StartProcess, GameInheritsTheEnvironmentAndTheWorkingFolderButNoHandle) {
+  test_support::setEnvironment("VELUNARA_TEST_MARK", "継がれる");
+  const std::filesystem::path marker = base_.write("inheritable marker.txt", "");
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  const ScopedHandle held(::CreateFileW(marker.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        &inheritable, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held.valid());
+  test_support::setEnvironment("VELUNARA_STAND_IN_HANDLE",
+                               std::to_string(reinterpret_cast<std::uintptr_t>(held.get())));
+  const std::string game = utf8Of(placeStandIn("game/Game_VN1/RPG_RT.exe"));
+  struct Case {
+    std::string_view name;
+    bool handsHandlesOn;
+  };
+  const Case cases[] = {
+      {"the launcher's start", false},
+      {"a start that hands its handles on", true},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(recordFile());
+    const ProcessStart started =
+        c.handsHandlesOn
+            ? startProgram(widen(game), ShowState::MinimizedActive, {&createHandingHandlesOn})
+            : services_.startProcess(game, ShowState::MinimizedActive);
+    ASSERT_TRUE(started.processId.has_value()) << c.name << ": " << started.failure;
+    test_support::waitForExit(*started.processId);
+    const Record record = readRecord(recordFile());
+
+    const std::string handle = only(record, "handle");
+    EXPECT_EQ(handle.find("inheritable marker.txt") != std::string::npos, c.handsHandlesOn)
+        << c.name << ": the handle leads to " << handle;
+    EXPECT_EQ(only(record, "cwd"), utf8Of(workingFolder())) << c.name;
+    std::vector<std::string> environment = test_support::valuesOf(record, "environment");
+    std::vector<std::string> launchers;
+    wchar_t* const block = ::GetEnvironmentStringsW();
+    for (const wchar_t* variable = block; *variable != L'\0'; variable += wcslen(variable) + 1) {
+      launchers.push_back(narrow(variable));
+    }
+    ::FreeEnvironmentStringsW(block);
+    std::ranges::sort(environment);
+    std::ranges::sort(launchers);
+    EXPECT_EQ(environment, launchers) << c.name;
+    EXPECT_EQ(std::ranges::count(environment, "VELUNARA_TEST_MARK=継がれる"), 1) << c.name;
+  }
+  ::SetEnvironmentVariableW(L"VELUNARA_STAND_IN_HANDLE", nullptr);
+  ::SetEnvironmentVariableW(L"VELUNARA_TEST_MARK", nullptr);
+}
 #endif
 
 #ifndef _WIN32
@@ -701,29 +784,46 @@ class StartWindowsProgramOnLinux : public StartProcess {
   std::string gamePath_;
 };
 
-TEST_F(StartWindowsProgramOnLinux, GoesToWineWhenWineIsOnThePath) {
+// A Windows game goes to Wine wherever Wine is on the PATH: Wine gets the
+// game's path alone and starts in the launcher's working folder, as a
+// native game would (the menu entry starts the launcher in the install
+// folder). No Wine: the player is told that the game needs it, and no
+// window of the launcher's went meanwhile.
+TEST_F(StartWindowsProgramOnLinux, GoesToWineOnThePathElseSaysThatWineIsNeeded) {
   const std::filesystem::path wine = placeStandIn("bin/wine");
-  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()));
-
-  const Record record = startAndRecord(gamePath_);
-
-  EXPECT_EQ(only(record, "program"), utf8Of(wine));
-  EXPECT_EQ(only(record, "arguments"), "1");
-  EXPECT_EQ(only(record, "argument1"), utf8Of(game_));
-}
-
-// No Wine: the player is told that the game needs it, and no window of the
-// launcher's went meanwhile.
-TEST_F(StartWindowsProgramOnLinux, WithoutWineSaysThatWineIsNeeded) {
   std::filesystem::create_directories(base_.path() / "empty");
-  test_support::setEnvironment("PATH", utf8Of(base_.path() / "empty"));
-  TestedServices services(WineWatch{std::chrono::seconds(4), std::chrono::seconds(4)});
+  const std::string empty = utf8Of(base_.path() / "empty");
+  struct Case {
+    std::string name;
+    std::string path;  // PATH
+    bool found;
+  };
+  const Case cases[] = {
+      {"Wine on the PATH", utf8Of(wine.parent_path()), true},
+      {"Wine later on the PATH", empty + ":" + utf8Of(wine.parent_path()), true},
+      {"no Wine", empty, false},
+  };
+  for (const Case& c : cases) {
+    test_support::setEnvironment("PATH", c.path);
+    std::filesystem::remove(recordFile());
+    TestedServices services(WineWatch{std::chrono::seconds(4), std::chrono::seconds(4)});
 
-  const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
+    const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
 
-  EXPECT_FALSE(started.processId.has_value());
-  EXPECT_EQ(started.failure, texts::kWineMissing);
-  EXPECT_EQ(services.hidings, std::vector<bool>{});
+    ASSERT_EQ(started.processId.has_value(), c.found) << c.name << ": " << started.failure;
+    if (!c.found) {
+      EXPECT_EQ(started.failure, texts::kWineMissing) << c.name;
+      EXPECT_EQ(services.hidings, std::vector<bool>{}) << c.name;
+      continue;
+    }
+    EXPECT_EQ(started.failure, "") << c.name;
+    test_support::waitForExit(*started.processId);
+    const Record record = readRecord(recordFile());
+    EXPECT_EQ(only(record, "program"), utf8Of(wine)) << c.name;
+    EXPECT_EQ(only(record, "arguments"), "1") << c.name;
+    EXPECT_EQ(only(record, "argument1"), utf8Of(game_)) << c.name;
+    EXPECT_EQ(only(record, "cwd"), utf8Of(workingFolder())) << c.name;
+  }
 }
 
 // Wine that cannot run the game says why on its error output and ends at
