@@ -104,6 +104,24 @@ std::vector<std::string> inheritance() {
   }
   return lines;
 }
+
+// How the starter asked the program's first window to show, by the name a
+// test can read as the promise it checks.
+std::string showStateName(const STARTUPINFOW& startup) {
+  if ((startup.dwFlags & STARTF_USESHOWWINDOW) == 0) return "none";
+  switch (startup.wShowWindow) {
+    case SW_SHOWMINIMIZED:
+      return "minimized and active";
+    case SW_SHOWMINNOACTIVE:
+      return "minimized, not active";
+    case SW_MINIMIZE:
+      return "minimized, the next window active";
+    case SW_SHOWNORMAL:
+      return "normal";
+    default:
+      return std::to_string(startup.wShowWindow);
+  }
+}
 #endif
 
 }  // namespace
@@ -129,10 +147,7 @@ int main(int argc, char** argv) {
   startup.cb = sizeof startup;
   ::GetStartupInfoW(&startup);
   record << "commandLine=" << velunara::narrow(::GetCommandLineW()) << '\n'
-         << "show="
-         << ((startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? std::to_string(startup.wShowWindow)
-                                                           : std::string("none"))
-         << '\n';
+         << "show=" << showStateName(startup) << '\n';
   (void)argv;
 #else
   for (int i = 1; i < argc; ++i) record << "argument" << i << '=' << argv[i] << '\n';

@@ -483,7 +483,7 @@ TEST_F(StartProcess, StartsExactlyThatProgramWithNoArgumentsInTheLaunchersFolder
     EXPECT_EQ(record.count("endProgram"), 0U) << c.name << ": endProgram must not return";
     if (kWindows) {
       EXPECT_EQ(only(record, "commandLine"), "\"" + game + "\"") << c.name;
-      EXPECT_EQ(only(record, "show"), "2") << c.name;
+      EXPECT_EQ(only(record, "show"), "minimized and active") << c.name;
     }
   }
 }

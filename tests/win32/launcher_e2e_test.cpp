@@ -91,7 +91,7 @@ TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameMinimisedWithItsQuotedPath
   EXPECT_EQ(started.count("program"), 1U) << "the decoy must not run";
   EXPECT_EQ(started.find("program")->second, test_support::utf8Of(game));
   EXPECT_EQ(started.find("commandLine")->second, narrow(quoted(game.wstring())));
-  EXPECT_EQ(started.find("show")->second, "2");
+  EXPECT_EQ(started.find("show")->second, "minimized and active");
   EXPECT_EQ(started.find("cwd")->second, test_support::utf8Of(elsewhere.path()));
 }
 
