@@ -177,6 +177,12 @@ std::string utf16(std::u16string_view text, bool bigEndian) {
   return bytes;
 }
 
+std::string repeated(std::string_view part, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += part;
+  return text;
+}
+
 // A version file's bytes and what reading its first item gives: exactly
 // `expected` (none: no item), or, where the system's Shift_JIS converter
 // has its say, any item at all.
@@ -230,6 +236,13 @@ TEST(ReadFirstItem, ReadsTheFirstItemInEveryEncodingTheFileMayHave) {
       // "第二版" then "表示" (0x95 0x5C: a trail byte that looks like "\"),
       // then "①", which only the Windows form of Shift_JIS has.
       {"Shift_JIS", "\x91\xE6\x93\xF1\x94\xC5\x95\x5C\x8E\xA6\x87\x40,x\r\n", "第二版表示①"},
+      // First lines past the limit, which cuts a character: the line ends
+      // before that character, with no replacement for its lost half.
+      {"Shift_JIS past the limit", "a" + repeated("\x83\x93", kLongestFirstLine / 2),
+       "a" + repeated("ン", kLongestFirstLine / 2 - 1)},
+      {"UTF-16 past the limit",
+       utf16(std::u16string(kLongestFirstLine / 2 - 1, u'x') + u"🎮🎮", false),
+       std::string(kLongestFirstLine / 2 - 1, 'x')},
       {"empty", "", std::nullopt},
       {"UTF-8 mark alone", "\xEF\xBB\xBF", std::nullopt},
       {"UTF-16 mark alone", "\xFF\xFE", std::nullopt},
