@@ -14,9 +14,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 #include "on_screen_texts.h"
 #include "program_state.h"
+#include "stand_in_control.h"
 #include "win32/wide.h"
 #include "win32_forms_fixture.h"
 
@@ -26,8 +30,11 @@ namespace {
 using test_support::beforeNavigate;
 using test_support::bringToFront;
 using test_support::clickOn;
+using test_support::clientSize;
 using test_support::EventArguments;
+using test_support::EventsFault;
 using test_support::gone;
+using test_support::kAbout;
 using test_support::kError;
 using test_support::kLauncher;
 using test_support::kManual;
@@ -41,6 +48,8 @@ using test_support::pressCloseBox;
 using test_support::pressKey;
 using test_support::shown;
 using test_support::shownWindow;
+using test_support::StandInControl;
+using test_support::StandInControlFactory;
 using test_support::TempFolder;
 using test_support::topFrame;
 using test_support::UserScript;
@@ -616,11 +625,11 @@ TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
     bringToFront(platform.mainWindow()->window());
     clickOn(platform.mainWindow()->control(ControlId::About));
   });
-  script.then("the launcher still works", shown(test_support::kAbout), [] {
-    bringToFront(shownWindow(test_support::kAbout));
+  script.then("the launcher still works", shown(kAbout), [] {
+    bringToFront(shownWindow(kAbout));
     pressKey(VK_RETURN);
   });
-  script.then("the box goes", gone(test_support::kAbout),
+  script.then("the box goes", gone(kAbout),
               [&] { pressCloseBox(platform.mainWindow()->window()); });
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
@@ -631,183 +640,11 @@ TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
       << platform.messages[0].text;
 }
 
-// COM objects have no virtual destructor: only Release deletes them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
-// What goes wrong when the host connects to the control's events.
-enum class EventsFault { None, NoConnectionPoint, SinkRefused };
-
-// The connection point of a control's events, which may refuse the sink.
-class EventsPoint final : public IConnectionPoint {
- public:
-  explicit EventsPoint(bool refusesSinks) : refusesSinks_(refusesSinks) {}
-  EventsPoint(const EventsPoint&) = delete;
-  EventsPoint& operator=(const EventsPoint&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IConnectionPoint) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
-
-  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
-    *iid = DIID_DWebBrowserEvents2;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
-    if (refusesSinks_) return CONNECT_E_ADVISELIMIT;
-    sink_ = ComPtr<IUnknown>::share(sink);
-    *cookie = 1;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override {
-    sink_.reset();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-
- private:
-  ~EventsPoint() = default;
-  friend class References<EventsPoint>;
-
-  bool refusesSinks_;
-  References<EventsPoint> references_;
-  ComPtr<IUnknown> sink_;
-};
-
-// A control that is made and goes in place as the WebBrowser control does,
-// but whose events may not connect: it has no connection point for them,
-// or its connection point refuses the host's sink.
-class UnconnectableControl final : public IOleObject, public IConnectionPointContainer {
- public:
-  explicit UnconnectableControl(EventsFault fault) : fault_(fault) { ++alive; }
-  UnconnectableControl(const UnconnectableControl&) = delete;
-  UnconnectableControl& operator=(const UnconnectableControl&) = delete;
-
-  static inline int alive = 0;  // objects not yet deleted
-  static inline bool closed = false;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IOleObject) {
-      *out = static_cast<IOleObject*>(this);
-    } else if (iid == IID_IConnectionPointContainer) {
-      *out = static_cast<IConnectionPointContainer*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
-
-  // IOleObject: a client site, in-place activation and Close; nothing else.
-  HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override {
-    site_ = ComPtr<IOleClientSite>::share(site);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** site) override {
-    *site = site_.get();
-    if (*site != nullptr) (*site)->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Close(DWORD) override {
-    closed = true;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override {
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
-
-  // IConnectionPointContainer
-  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-    *point = nullptr;
-    if (fault_ == EventsFault::NoConnectionPoint || iid != DIID_DWebBrowserEvents2) {
-      return CONNECT_E_NOCONNECTION;
-    }
-    *point = new EventsPoint(fault_ == EventsFault::SinkRefused);
-    return S_OK;
-  }
-
- private:
-  ~UnconnectableControl() { --alive; }
-  friend class References<UnconnectableControl>;
-
-  EventsFault fault_;
-  References<UnconnectableControl> references_;
-  ComPtr<IOleClientSite> site_;
-};
-
-// Makes UnconnectableControl objects with the fault it is given.
-class UnconnectableControlFactory final : public IClassFactory {
- public:
-  explicit UnconnectableControlFactory(EventsFault fault) : fault_(fault) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IClassFactory) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = this;
-    return S_OK;
-  }
-  // Lives on the test's stack, registered for the test's while.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    *out = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    auto* const control = new UnconnectableControl(fault_);
-    const HRESULT result = control->QueryInterface(iid, out);
-    control->Release();
-    return result;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
- private:
-  EventsFault fault_;
-};
-
-#pragma GCC diagnostic pop
-
 // Without its events the control would show pages with no rule over where
 // they go, open windows of its own and offer downloads: a control whose
 // events cannot be connected is let go at once, and the host says why it
 // has none, as it does when none can be made.
 TEST(BrowserHost, ControlWhoseEventsCannotBeConnectedIsNoControl) {
-  constexpr CLSID kTestControl = {
-      0x5e1a0a7a, 0x1d2c, 0x4b8e, {0x9a, 0x31, 0x6f, 0x20, 0x14, 0x77, 0x0c, 0x35}};
   struct Case {
     std::string what;
     EventsFault fault;
@@ -816,30 +653,28 @@ TEST(BrowserHost, ControlWhoseEventsCannotBeConnectedIsNoControl) {
   for (const Case& c : {Case{"no connection point", EventsFault::NoConnectionPoint, false},
                         Case{"the sink refused", EventsFault::SinkRefused, false},
                         Case{"connected", EventsFault::None, true}}) {
-    UnconnectableControl::closed = false;
-    UnconnectableControlFactory factory(c.fault);
-    DWORD registration = 0;
-    ASSERT_EQ(::CoRegisterClassObject(kTestControl, &factory, CLSCTX_INPROC_SERVER,
-                                      REGCLS_MULTIPLEUSE, &registration),
-              S_OK);
+    StandInControl::closed = false;
+    std::optional<StandInControlFactory> factory(std::in_place, c.fault);
+    ASSERT_TRUE(factory->registered());
     const TestWindow window(::CreateWindowExW(0, L"STATIC", L"ホスト", WS_OVERLAPPED, 0, 0, 400,
                                               300, nullptr, nullptr, nullptr, nullptr));
     bool asked = false;
     {
-      const BrowserHost host(window.get(), RECT{8, 8, 300, 200}, kTestControl,
+      const BrowserHost host(window.get(), RECT{8, 8, 300, 200},
+                             StandInControlFactory::kStandInControl,
                              [&asked](const Navigation&) { return asked = true; });
       EXPECT_EQ(host.whyUnavailable().empty(), c.available)
           << c.what << ": " << host.whyUnavailable();
-      EXPECT_EQ(UnconnectableControl::alive, c.available ? 1 : 0) << c.what << ": let go at once";
-      EXPECT_EQ(UnconnectableControl::closed, !c.available) << c.what;
+      EXPECT_EQ(StandInControl::alive, c.available ? 1 : 0) << c.what << ": let go at once";
+      EXPECT_EQ(StandInControl::closed, !c.available) << c.what;
       if (!c.available) {
         EXPECT_EQ(host.eventSink(), nullptr) << c.what;
         EXPECT_EQ(host.controlWindow(), nullptr) << c.what;
       }
     }
-    ::CoRevokeClassObject(registration);
-    EXPECT_EQ(UnconnectableControl::alive, 0) << c.what;
-    EXPECT_TRUE(UnconnectableControl::closed) << c.what;
+    factory.reset();
+    EXPECT_EQ(StandInControl::alive, 0) << c.what;
+    EXPECT_TRUE(StandInControl::closed) << c.what;
     EXPECT_FALSE(asked) << c.what;
   }
 }
