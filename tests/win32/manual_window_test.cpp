@@ -551,10 +551,13 @@ TEST_F(Win32FormsTest, ManualBrowserHostsAQuietHelpViewer) {
               OLECMDERR_E_NOTSUPPORTED);
     EXPECT_EQ(commands->QueryStatus(nullptr, 1, &asked, nullptr), OLECMDERR_E_NOTSUPPORTED);
 
+    // Dropped files are not opened. Wine's control answers "no" whatever
+    // was put, so under Wine this shows only that the control answers:
+    // that the host puts it is seen with a stand-in control
+    // (BrowserHost.RefusesDropsAndZoomsPagesToTheWindowsDpi).
     VARIANT_BOOL dropTarget = VARIANT_TRUE;
-    if (SUCCEEDED(control->get_RegisterAsDropTarget(&dropTarget))) {
-      EXPECT_EQ(dropTarget, VARIANT_FALSE) << "dropped files are not opened";
-    }
+    EXPECT_EQ(control->get_RegisterAsDropTarget(&dropTarget), S_OK);
+    EXPECT_EQ(dropTarget, VARIANT_FALSE) << "dropped files are not opened";
 
     // Ctrl+N, Ctrl+O and Ctrl+L are taken before the control sees them,
     // from the manual's loop and when the engine asks its host; with AltGr
@@ -677,6 +680,159 @@ TEST(BrowserHost, ControlWhoseEventsCannotBeConnectedIsNoControl) {
     EXPECT_TRUE(StandInControl::closed) << c.what;
     EXPECT_FALSE(asked) << c.what;
   }
+}
+
+// A host of the stand-in control in a window of its own, noting every
+// place the control asks its form about.
+class BrowserHostOfAStandIn : public ::testing::Test {
+ protected:
+  StandInControl& control() const { return StandInControl::of(host->control()); }
+
+  StandInControlFactory factory;
+  TestWindow window{::CreateWindowExW(0, L"STATIC", L"ホスト", WS_OVERLAPPED, 0, 0, 400, 300,
+                                      nullptr, nullptr, nullptr, nullptr)};
+  std::vector<std::string> asked;
+  std::optional<BrowserHost> host{std::in_place, window.get(), RECT{8, 8, 300, 200},
+                                  StandInControlFactory::kStandInControl,
+                                  [this](const Navigation& navigation) {
+                                    asked.push_back(navigation.location);
+                                    return true;
+                                  }};
+};
+
+// DocumentComplete(frame, URL) for a page that has loaded in `frame`.
+void documentComplete(IDispatch* sink, IDispatch* frame) {
+  const ScopedBstr url(L"file:///C:/Manual/index.html");
+  VARIANT address{};
+  address.vt = VT_BSTR;
+  address.bstrVal = url.get();
+  EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+}
+
+// The control is told to take no dropped files, and its pages are zoomed
+// to the window's DPI, now and again as each page loads (the engine drops
+// the zoom with the page): a frame's load leaves it.
+TEST_F(BrowserHostOfAStandIn, RefusesDropsAndZoomsPagesToTheWindowsDpi) {
+  ASSERT_EQ(host->whyUnavailable(), "");
+  EXPECT_EQ(control().dropTarget, VARIANT_FALSE) << "dropped files are not opened";
+  IDispatch* const sink = host->eventSink();
+  ASSERT_NE(sink, nullptr);
+  const auto top = topFrame(*host);
+  struct Case {
+    std::string what;
+    std::function<void()> act;
+    std::vector<LONG> zooms;
+  };
+  const Case cases[] = {
+      {"the window at 144 dpi", [&] { host->setDpi(144); }, {150}},
+      {"a frame has loaded", [&] { documentComplete(sink, sink); }, {}},
+      {"the page has loaded", [&] { documentComplete(sink, top.get()); }, {150}},
+      {"the window at 120 dpi", [&] { host->setDpi(120); }, {125}},
+      {"the next page has loaded", [&] { documentComplete(sink, top.get()); }, {125}},
+      {"the window back at 96 dpi", [&] { host->setDpi(96); }, {100}},
+  };
+  for (const Case& c : cases) {
+    control().zooms.clear();
+    c.act();
+    EXPECT_EQ(control().zooms, c.zooms) << c.what;
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{});
+}
+
+// Whatever arguments an event comes with, the sink neither crashes nor
+// acts on what it cannot read: no navigation is asked about or shown, no
+// zoom, no Cancel written where none was given. Arguments it cannot read
+// at all are answered E_INVALIDARG.
+TEST_F(BrowserHostOfAStandIn, EventsWithArgumentsItCannotReadChangeNothing) {
+  IDispatch* const sink = host->eventSink();
+  ASSERT_NE(sink, nullptr);
+  const std::vector<std::wstring> navigated = control().navigated;
+  const auto seven = [](VARTYPE type) {
+    VARIANT value{};
+    value.vt = type;  // every pointer in it null, every number 0
+    return std::vector<VARIANT>(7, value);
+  };
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  VARIANT cancelAlone{};
+  cancelAlone.vt = VT_BYREF | VT_BOOL;
+  cancelAlone.pboolVal = &cancel;
+  BSTR noText = nullptr;
+  VARIANT textOfNothing{};
+  textOfNothing.vt = VT_BYREF | VT_BSTR;
+  textOfNothing.pbstrVal = &noText;
+  VARIANT toTextOfNothing{};
+  toTextOfNothing.vt = VT_BYREF | VT_VARIANT;
+  toTextOfNothing.pvarVal = &textOfNothing;
+  struct Shape {
+    std::string what;
+    std::vector<VARIANT> values;
+    UINT count;
+    bool given;  // any DISPPARAMS at all
+    HRESULT answer;
+  };
+  const Shape shapes[] = {
+      {"no DISPPARAMS", {}, 0, false, E_INVALIDARG},
+      {"seven arguments counted, none given", {}, 7, true, E_INVALIDARG},
+      {"no arguments", {}, 0, true, S_OK},
+      {"only a Cancel", {cancelAlone}, 1, true, S_OK},
+      {"empty", seven(VT_EMPTY), 7, true, S_OK},
+      {"numbers", seven(VT_I4), 7, true, S_OK},
+      {"null texts", seven(VT_BSTR), 7, true, S_OK},
+      {"null frames", seven(VT_DISPATCH), 7, true, S_OK},
+      {"null Cancels", seven(VT_BYREF | VT_BOOL), 7, true, S_OK},
+      {"null texts by reference", seven(VT_BYREF | VT_BSTR), 7, true, S_OK},
+      {"null frames by reference", seven(VT_BYREF | VT_DISPATCH), 7, true, S_OK},
+      {"null variants by reference", seven(VT_BYREF | VT_VARIANT), 7, true, S_OK},
+      {"null texts twice by reference", std::vector<VARIANT>(7, toTextOfNothing), 7, true, S_OK},
+  };
+  const DISPID events[] = {DISPID_BEFORENAVIGATE2,    DISPID_NEWWINDOW2,
+                           DISPID_NEWWINDOW3,         DISPID_WINDOWCLOSING,
+                           DISPID_FILEDOWNLOAD,       DISPID_DOCUMENTCOMPLETE,
+                           DISPID_COMMANDSTATECHANGE, DISPID_NAVIGATECOMPLETE2};
+  for (const Shape& shape : shapes) {
+    for (const DISPID event : events) {
+      std::vector<VARIANT> values = shape.values;
+      DISPPARAMS arguments{values.empty() ? nullptr : values.data(), nullptr, shape.count, 0};
+      EXPECT_EQ(sink->Invoke(event, IID_NULL, 0, DISPATCH_METHOD,
+                             shape.given ? &arguments : nullptr, nullptr, nullptr, nullptr),
+                shape.answer)
+          << shape.what << ", event " << event;
+      EXPECT_EQ(cancel, VARIANT_FALSE) << shape.what << ", event " << event;
+    }
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{});
+  EXPECT_EQ(control().navigated, navigated) << "nothing shown";
+  EXPECT_EQ(control().zooms, std::vector<LONG>{});
+}
+
+// The control may still hold the sink, and send it an event, after the
+// host has let go of it: nothing is asked, cancelled or closed then.
+TEST_F(BrowserHostOfAStandIn, EventsAfterTheHostIsGoneDoNothing) {
+  const auto sink = ComPtr<IDispatch>::share(host->eventSink());
+  ASSERT_TRUE(sink);
+  const auto top = topFrame(*host);  // keeps the control, for its record
+  StandInControl::closed = false;
+  host.reset();
+  EXPECT_TRUE(StandInControl::closed);
+
+  EXPECT_FALSE(beforeNavigate(sink.get(), top.get(), kWeb));
+  EXPECT_FALSE(newWindow(sink.get(), kWeb, 0x2));
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  EventArguments().flag(false).cancel(cancel).sendTo(sink.get(), DISPID_WINDOWCLOSING);
+  EXPECT_EQ(cancel, VARIANT_FALSE);
+  MSG close{};
+  EXPECT_FALSE(::PeekMessageW(&close, window.get(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
+      << "the window is not closed";
+  EventArguments().flag(false).cancel(cancel).sendTo(sink.get(), DISPID_FILEDOWNLOAD);
+  EXPECT_EQ(cancel, VARIANT_FALSE);
+  documentComplete(sink.get(), top.get());
+  EventArguments()
+      .number(CSC_NAVIGATEBACK)
+      .flag(true)
+      .sendTo(sink.get(), DISPID_COMMANDSTATECHANGE);
+  EXPECT_EQ(asked, std::vector<std::string>{});
+  EXPECT_EQ(StandInControl::of(top.as<IWebBrowser2>(IID_IWebBrowser2).get()).zooms,
+            std::vector<LONG>{});
 }
 
 }  // namespace
