@@ -485,9 +485,13 @@ TEST(ManualStartPage, GoesToTheControlAsTheSystemsFileUrlThatTheRuleLetsThrough)
   }
 }
 
-// The labels of the popup menu on screen, read and then closed by a timer
-// while the menu's own loop runs.
-std::vector<std::wstring> shownMenu;
+// The popup menu on screen, read and then closed by a timer while the
+// menu's own loop runs: each item's label, and whether it can be chosen.
+struct MenuItem {
+  std::wstring label;  // "" for a separator
+  bool enabled;
+};
+std::vector<MenuItem> shownMenu;
 void CALLBACK readShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND const popup = ::FindWindowW(L"#32768", nullptr);
   if (popup == nullptr) return;  // not yet
@@ -497,9 +501,43 @@ void CALLBACK readShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     std::array<wchar_t, 64> label{};
     ::GetMenuStringW(menu, static_cast<UINT>(item), label.data(), static_cast<int>(label.size()),
                      MF_BYPOSITION);
-    shownMenu.emplace_back(label.data());
+    const UINT state = ::GetMenuState(menu, static_cast<UINT>(item), MF_BYPOSITION);
+    shownMenu.push_back({label.data(), (state & (MF_GRAYED | MF_DISABLED)) == 0});
   }
   ::EndMenu();
+}
+
+// The control's site as the engine's host, which shows the context menu.
+ComPtr<IDocHostUIHandler> engineHostOf(const BrowserHost& host) {
+  const auto object = ComPtr<IWebBrowser2>::share(host.control()).as<IOleObject>(IID_IOleObject);
+  ComPtr<IOleClientSite> site;
+  if (!object || object->GetClientSite(reinterpret_cast<IOleClientSite**>(site.out())) != S_OK) {
+    return {};
+  }
+  return site.as<IDocHostUIHandler>(IID_IDocHostUIHandler);
+}
+
+// The context menu the host shows when the engine asks for one (a right
+// click in the page), as it shows.
+std::vector<MenuItem> contextMenu(IDocHostUIHandler& host) {
+  shownMenu.clear();
+  POINT at{100, 100};
+  ::SetTimer(nullptr, 0, 50, readShownMenu);
+  EXPECT_EQ(host.ShowContextMenu(0, &at, nullptr, nullptr), S_OK) << "not the engine's menu";
+  return shownMenu;
+}
+
+std::vector<std::wstring> labelsOf(const std::vector<MenuItem>& menu) {
+  std::vector<std::wstring> labels;
+  labels.reserve(menu.size());
+  for (const MenuItem& item : menu) labels.push_back(item.label);
+  return labels;
+}
+
+// Whether the item labelled `label` can be chosen.
+bool offers(const std::vector<MenuItem>& menu, std::string_view label) {
+  return std::ranges::any_of(
+      menu, [&](const MenuItem& item) { return item.enabled && item.label == widen(label); });
 }
 
 // Sets which of Ctrl and Alt the keyboard holds down, as this thread sees it.
@@ -585,13 +623,14 @@ TEST_F(Win32FormsTest, ManualBrowserHostsAQuietHelpViewer) {
     }
     holdDown(false, false);
 
-    POINT at{100, 100};
-    ::SetTimer(nullptr, 0, 50, readShownMenu);
-    EXPECT_EQ(host->ShowContextMenu(0, &at, nullptr, nullptr), S_OK) << "not the engine's menu";
-    EXPECT_EQ(shownMenu,
+    const std::vector<MenuItem> menu = contextMenu(*host.get());
+    EXPECT_EQ(labelsOf(menu),
               (std::vector<std::wstring>{widen(texts::kMenuBack), widen(texts::kMenuForward), L"",
                                          widen(texts::kMenuCopy), widen(texts::kMenuSelectAll), L"",
                                          widen(texts::kMenuPrint)}));
+    // The first page: there is nowhere to go back or forward to.
+    EXPECT_FALSE(offers(menu, texts::kMenuBack));
+    EXPECT_FALSE(offers(menu, texts::kMenuForward));
     pressCloseBox(manual.window());
   });
   script.then("the manual closes", gone(kManual),
@@ -680,6 +719,85 @@ TEST(BrowserHost, ControlWhoseEventsCannotBeConnectedIsNoControl) {
     EXPECT_TRUE(StandInControl::closed) << c.what;
     EXPECT_FALSE(asked) << c.what;
   }
+}
+
+// Back and Forward are offered exactly when the control has said, through
+// CommandStateChange(command, enable), that they can go somewhere. What
+// the event says of its other commands, or says in a form the control
+// never sends, changes neither.
+TEST_F(Win32FormsTest, BackAndForwardAreOfferedExactlyWhenTheyCanGoSomewhere) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    const BrowserHost& host = *platform.modalWindow()->browserHost();
+    IDispatch* const sink = host.eventSink();
+    ASSERT_NE(sink, nullptr);
+    const auto engineHost = engineHostOf(host);
+    ASSERT_TRUE(engineHost);
+    const auto change = [sink](LONG command, bool enable) {
+      EventArguments().number(command).flag(enable).sendTo(sink, DISPID_COMMANDSTATECHANGE);
+    };
+    VARIANT_BOOL enabled = VARIANT_TRUE;
+    const ScopedBstr back(L"2");
+    struct Step {
+      std::string what;
+      std::function<void()> send;
+      bool back;
+      bool forward;
+    };
+    const Step steps[] = {
+        {"the first page", [] {}, false, false},
+        {"a link followed", [&] { change(CSC_NAVIGATEBACK, true); }, true, false},
+        {"gone back to the first page",
+         [&] {
+           change(CSC_NAVIGATEFORWARD, true);
+           change(CSC_NAVIGATEBACK, false);
+         },
+         false, true},
+        {"the other commands changed", [&] { change(CSC_UPDATECOMMANDS, false); }, false, true},
+        {"enable as a number",
+         [&] {
+           EventArguments()
+               .number(CSC_NAVIGATEBACK)
+               .number(1)
+               .sendTo(sink, DISPID_COMMANDSTATECHANGE);
+         },
+         false, true},
+        {"enable by reference",
+         [&] {
+           EventArguments()
+               .number(CSC_NAVIGATEBACK)
+               .cancel(enabled)
+               .sendTo(sink, DISPID_COMMANDSTATECHANGE);
+         },
+         false, true},
+        {"enable missing",
+         [&] { EventArguments().number(CSC_NAVIGATEBACK).sendTo(sink, DISPID_COMMANDSTATECHANGE); },
+         false, true},
+        {"no arguments", [&] { EventArguments().sendTo(sink, DISPID_COMMANDSTATECHANGE); }, false,
+         true},
+        {"the command as text",
+         [&] { EventArguments().text(back).flag(true).sendTo(sink, DISPID_COMMANDSTATECHANGE); },
+         false, true},
+        {"another link followed from there",
+         [&] {
+           change(CSC_NAVIGATEBACK, true);
+           change(CSC_NAVIGATEFORWARD, false);
+         },
+         true, false},
+    };
+    for (const Step& step : steps) {
+      step.send();
+      const std::vector<MenuItem> menu = contextMenu(*engineHost.get());
+      EXPECT_EQ(offers(menu, texts::kMenuBack), step.back) << step.what;
+      EXPECT_EQ(offers(menu, texts::kMenuForward), step.forward) << step.what;
+    }
+    pressCloseBox(shownWindow(kManual));
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
 }
 
 // A host of the stand-in control in a window of its own, noting every
