@@ -800,6 +800,101 @@ TEST_F(Win32FormsTest, BackAndForwardAreOfferedExactlyWhenTheyCanGoSomewhere) {
   EXPECT_TRUE(script.finished());
 }
 
+// The visible top-level windows with this caption.
+int shownWindowsCalled(const std::wstring& caption) {
+  struct Search {
+    std::wstring caption;
+    int found = 0;
+  } search{caption};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) {
+        auto& asked = *reinterpret_cast<Search*>(data);
+        if (::IsWindowVisible(window) && test_support::captionOf(window) == asked.caption) {
+          ++asked.found;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Moves a window off the launcher's buttons, so that a click on them lands
+// on them; with no window manager every window opens in the corner.
+void moveAside(HWND window) {
+  ::SetWindowPos(window, nullptr, 450, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// While the About box or the manual shows, the player's real clicks on the
+// launcher's buttons do nothing: no game starts, no second manual or box
+// opens, the launcher does not end. And a request to open the manual
+// while it shows (a click queued before the launcher was disabled) opens
+// nothing and returns at once.
+TEST_F(Win32FormsTest, LaunchersButtonsDoNothingWhileAboutOrTheManualShows) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  const ControlId buttons[] = {ControlId::StartGame, ControlId::Manual, ControlId::About,
+                               ControlId::Quit};
+  std::chrono::steady_clock::time_point clicked;
+  const auto clickEveryButton = [&] {
+    for (const ControlId button : buttons) clickOn(launcherControl(button));
+    clicked = std::chrono::steady_clock::now();
+  };
+  const auto aMomentPassed = [&] {
+    return std::chrono::steady_clock::now() - clicked > std::chrono::milliseconds(500);
+  };
+  const auto expectNothingHappened = [&](const std::string& over) {
+    EXPECT_EQ(platform.started, std::vector<std::string>{}) << over;
+    EXPECT_EQ(platform.ended, 0) << over;
+    EXPECT_EQ(shownWindowsCalled(kManual), over == "the manual" ? 1 : 0) << over;
+    EXPECT_EQ(shownWindowsCalled(kAbout), over == "About" ? 1 : 0) << over;
+  };
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    bringToFront(platform.mainWindow()->window());
+    clickOn(launcherControl(ControlId::About));
+  });
+  script.then("About shows", shown(kAbout), [&] {
+    moveAside(shownWindow(kAbout));
+    clickEveryButton();
+  });
+  script.then("a moment passes over About", aMomentPassed, [&] {
+    expectNothingHappened("About");
+    bringToFront(shownWindow(kAbout));
+    pressKey(VK_RETURN);
+  });
+  script.then("About is dismissed", gone(kAbout), [&] {
+    bringToFront(platform.mainWindow()->window());
+    clickOn(launcherControl(ControlId::Manual));
+  });
+  script.then("the manual shows", shown(kManual), [&] {
+    moveAside(shownWindow(kManual));
+    clickEveryButton();
+  });
+  script.then("a moment passes over the manual", aMomentPassed, [&] {
+    expectNothingHappened("the manual");
+    const auto asked = std::chrono::steady_clock::now();
+    platform.showModal(manualForm);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500))
+        << "a second manual is not waited for";
+    HWND const manualButton = launcherControl(ControlId::Manual);
+    ::PostMessageW(platform.mainWindow()->window(), WM_COMMAND,
+                   MAKEWPARAM(FormWindow::controlWindowId(ControlId::Manual), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(manualButton));
+    clicked = std::chrono::steady_clock::now();
+  });
+  script.then("a moment passes after the queued click", aMomentPassed, [&] {
+    expectNothingHappened("the manual");
+    pressCloseBox(shownWindow(kManual));
+  });
+  script.then("the manual closes", gone(kManual),
+              [&] { pressCloseBox(platform.mainWindow()->window()); });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.started, std::vector<std::string>{}) << "no game started";
+  EXPECT_EQ(platform.ended, 0) << "the launcher did not end";
+  EXPECT_EQ(platform.messageTitles(), std::vector<std::string>{std::string(texts::kAboutTitle)});
+}
+
 // A host of the stand-in control in a window of its own, noting every
 // place the control asks its form about.
 class BrowserHostOfAStandIn : public ::testing::Test {
