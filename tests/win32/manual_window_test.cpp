@@ -1048,5 +1048,61 @@ TEST_F(BrowserHostOfAStandIn, EventsAfterTheHostIsGoneDoNothing) {
             std::vector<LONG>{});
 }
 
+// Moved to a monitor of another DPI, the manual takes the rectangle the
+// system suggests, lays its browser out again and zooms its page to match.
+TEST(ManualWindow, FollowsADpiChangeWithItsPlaceAndItsPagesZoom) {
+  const StandInControlFactory factory;
+  ASSERT_TRUE(factory.registered());
+  TempFolder install{"ベルナラ インストール"};
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  Win32TestPlatform platform(StandInControlFactory::kStandInControl);
+  platform.folder = install.utf8();
+  Launcher launcher(platform);
+  ASSERT_TRUE(launcher.startUp());
+  ManualForm manualForm(launcher);
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    const FormWindow& manual = *platform.modalWindow();
+    StandInControl& control = StandInControl::of(manual.browserHost()->control());
+    for (const UINT dpi : {120U, 144U, 96U}) {
+      RECT before{};
+      ::GetWindowRect(manual.window(), &before);
+      SIZE size{before.right - before.left, before.bottom - before.top};
+      ASSERT_TRUE(::SendMessageW(manual.window(), WM_GETDPISCALEDSIZE, dpi,
+                                 reinterpret_cast<LPARAM>(&size)));
+      const RECT suggested{before.left + 40, before.top + 20, before.left + 40 + size.cx,
+                           before.top + 20 + size.cy};
+      control.zooms.clear();
+      ::SendMessageW(manual.window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+      RECT after{};
+      ::GetWindowRect(manual.window(), &after);
+      EXPECT_EQ(after.left, suggested.left) << dpi;
+      EXPECT_EQ(after.top, suggested.top) << dpi;
+      // Its size is the suggested one wherever the system draws the frame
+      // it predicts; Wine draws captions at its own DPI, and the window
+      // keeps its client area exact.
+      const int dpiValue = static_cast<int>(dpi);
+      EXPECT_EQ(clientSize(manual.window()).cx, twipsToPixels(manualLayout().clientWidth, dpiValue))
+          << dpi;
+      EXPECT_EQ(clientSize(manual.window()).cy,
+                twipsToPixels(manualLayout().clientHeight, dpiValue))
+          << dpi;
+      const PixelRect browser = toPixels(manualLayout().controls[0].rect, dpiValue);
+      ASSERT_TRUE(control.place.has_value());
+      EXPECT_EQ(control.place->left, browser.x) << dpi;
+      EXPECT_EQ(control.place->top, browser.y) << dpi;
+      EXPECT_EQ(control.place->right - control.place->left, browser.width) << dpi;
+      EXPECT_EQ(control.place->bottom - control.place->top, browser.height) << dpi;
+      EXPECT_EQ(control.zooms, std::vector<LONG>{::MulDiv(100, dpiValue, 96)}) << dpi;
+    }
+    pressCloseBox(manual.window());
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messages.size(), 0U);
+}
+
 }  // namespace
 }  // namespace velunara
