@@ -323,7 +323,11 @@ class BrowserHost::Events final : public IDispatch {
   HRESULT STDMETHODCALLTYPE Invoke(DISPID event, REFIID iid, LCID, WORD, DISPPARAMS* arguments,
                                    VARIANT*, EXCEPINFO*, UINT*) override {
     if (iid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
-    if (host_ == nullptr || arguments == nullptr) return S_OK;
+    // Arguments counted but not given would be read from nowhere.
+    if (arguments == nullptr || (arguments->cArgs > 0 && arguments->rgvarg == nullptr)) {
+      return E_INVALIDARG;
+    }
+    if (host_ == nullptr) return S_OK;
     // NewWindow2 is left alone: NewWindow3 comes for the same window, after
     // it or before, and decides.
     switch (event) {

@@ -14,9 +14,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 #include "on_screen_texts.h"
 #include "program_state.h"
+#include "stand_in_control.h"
 #include "win32/wide.h"
 #include "win32_forms_fixture.h"
 
@@ -26,8 +30,11 @@ namespace {
 using test_support::beforeNavigate;
 using test_support::bringToFront;
 using test_support::clickOn;
+using test_support::clientSize;
 using test_support::EventArguments;
+using test_support::EventsFault;
 using test_support::gone;
+using test_support::kAbout;
 using test_support::kError;
 using test_support::kLauncher;
 using test_support::kManual;
@@ -41,6 +48,8 @@ using test_support::pressCloseBox;
 using test_support::pressKey;
 using test_support::shown;
 using test_support::shownWindow;
+using test_support::StandInControl;
+using test_support::StandInControlFactory;
 using test_support::TempFolder;
 using test_support::topFrame;
 using test_support::UserScript;
@@ -476,9 +485,13 @@ TEST(ManualStartPage, GoesToTheControlAsTheSystemsFileUrlThatTheRuleLetsThrough)
   }
 }
 
-// The labels of the popup menu on screen, read and then closed by a timer
-// while the menu's own loop runs.
-std::vector<std::wstring> shownMenu;
+// The popup menu on screen, read and then closed by a timer while the
+// menu's own loop runs: each item's label, and whether it can be chosen.
+struct MenuItem {
+  std::wstring label;  // "" for a separator
+  bool enabled;
+};
+std::vector<MenuItem> shownMenu;
 void CALLBACK readShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
   HWND const popup = ::FindWindowW(L"#32768", nullptr);
   if (popup == nullptr) return;  // not yet
@@ -488,9 +501,43 @@ void CALLBACK readShownMenu(HWND, UINT, UINT_PTR timer, DWORD) {
     std::array<wchar_t, 64> label{};
     ::GetMenuStringW(menu, static_cast<UINT>(item), label.data(), static_cast<int>(label.size()),
                      MF_BYPOSITION);
-    shownMenu.emplace_back(label.data());
+    const UINT state = ::GetMenuState(menu, static_cast<UINT>(item), MF_BYPOSITION);
+    shownMenu.push_back({label.data(), (state & (MF_GRAYED | MF_DISABLED)) == 0});
   }
   ::EndMenu();
+}
+
+// The control's site as the engine's host, which shows the context menu.
+ComPtr<IDocHostUIHandler> engineHostOf(const BrowserHost& host) {
+  const auto object = ComPtr<IWebBrowser2>::share(host.control()).as<IOleObject>(IID_IOleObject);
+  ComPtr<IOleClientSite> site;
+  if (!object || object->GetClientSite(reinterpret_cast<IOleClientSite**>(site.out())) != S_OK) {
+    return {};
+  }
+  return site.as<IDocHostUIHandler>(IID_IDocHostUIHandler);
+}
+
+// The context menu the host shows when the engine asks for one (a right
+// click in the page), as it shows.
+std::vector<MenuItem> contextMenu(IDocHostUIHandler& host) {
+  shownMenu.clear();
+  POINT at{100, 100};
+  ::SetTimer(nullptr, 0, 50, readShownMenu);
+  EXPECT_EQ(host.ShowContextMenu(0, &at, nullptr, nullptr), S_OK) << "not the engine's menu";
+  return shownMenu;
+}
+
+std::vector<std::wstring> labelsOf(const std::vector<MenuItem>& menu) {
+  std::vector<std::wstring> labels;
+  labels.reserve(menu.size());
+  for (const MenuItem& item : menu) labels.push_back(item.label);
+  return labels;
+}
+
+// Whether the item labelled `label` can be chosen.
+bool offers(const std::vector<MenuItem>& menu, std::string_view label) {
+  return std::ranges::any_of(
+      menu, [&](const MenuItem& item) { return item.enabled && item.label == widen(label); });
 }
 
 // Sets which of Ctrl and Alt the keyboard holds down, as this thread sees it.
@@ -542,10 +589,13 @@ TEST_F(Win32FormsTest, ManualBrowserHostsAQuietHelpViewer) {
               OLECMDERR_E_NOTSUPPORTED);
     EXPECT_EQ(commands->QueryStatus(nullptr, 1, &asked, nullptr), OLECMDERR_E_NOTSUPPORTED);
 
+    // Dropped files are not opened. Wine's control answers "no" whatever
+    // was put, so under Wine this shows only that the control answers:
+    // that the host puts it is seen with a stand-in control
+    // (BrowserHost.RefusesDropsAndZoomsPagesToTheWindowsDpi).
     VARIANT_BOOL dropTarget = VARIANT_TRUE;
-    if (SUCCEEDED(control->get_RegisterAsDropTarget(&dropTarget))) {
-      EXPECT_EQ(dropTarget, VARIANT_FALSE) << "dropped files are not opened";
-    }
+    EXPECT_EQ(control->get_RegisterAsDropTarget(&dropTarget), S_OK);
+    EXPECT_EQ(dropTarget, VARIANT_FALSE) << "dropped files are not opened";
 
     // Ctrl+N, Ctrl+O and Ctrl+L are taken before the control sees them,
     // from the manual's loop and when the engine asks its host; with AltGr
@@ -573,13 +623,14 @@ TEST_F(Win32FormsTest, ManualBrowserHostsAQuietHelpViewer) {
     }
     holdDown(false, false);
 
-    POINT at{100, 100};
-    ::SetTimer(nullptr, 0, 50, readShownMenu);
-    EXPECT_EQ(host->ShowContextMenu(0, &at, nullptr, nullptr), S_OK) << "not the engine's menu";
-    EXPECT_EQ(shownMenu,
+    const std::vector<MenuItem> menu = contextMenu(*host.get());
+    EXPECT_EQ(labelsOf(menu),
               (std::vector<std::wstring>{widen(texts::kMenuBack), widen(texts::kMenuForward), L"",
                                          widen(texts::kMenuCopy), widen(texts::kMenuSelectAll), L"",
                                          widen(texts::kMenuPrint)}));
+    // The first page: there is nowhere to go back or forward to.
+    EXPECT_FALSE(offers(menu, texts::kMenuBack));
+    EXPECT_FALSE(offers(menu, texts::kMenuForward));
     pressCloseBox(manual.window());
   });
   script.then("the manual closes", gone(kManual),
@@ -616,11 +667,11 @@ TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
     bringToFront(platform.mainWindow()->window());
     clickOn(platform.mainWindow()->control(ControlId::About));
   });
-  script.then("the launcher still works", shown(test_support::kAbout), [] {
-    bringToFront(shownWindow(test_support::kAbout));
+  script.then("the launcher still works", shown(kAbout), [] {
+    bringToFront(shownWindow(kAbout));
     pressKey(VK_RETURN);
   });
-  script.then("the box goes", gone(test_support::kAbout),
+  script.then("the box goes", gone(kAbout),
               [&] { pressCloseBox(platform.mainWindow()->window()); });
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
@@ -631,183 +682,11 @@ TEST(ManualWithoutABrowserControl, SaysWhyAndTheLauncherStays) {
       << platform.messages[0].text;
 }
 
-// COM objects have no virtual destructor: only Release deletes them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
-// What goes wrong when the host connects to the control's events.
-enum class EventsFault { None, NoConnectionPoint, SinkRefused };
-
-// The connection point of a control's events, which may refuse the sink.
-class EventsPoint final : public IConnectionPoint {
- public:
-  explicit EventsPoint(bool refusesSinks) : refusesSinks_(refusesSinks) {}
-  EventsPoint(const EventsPoint&) = delete;
-  EventsPoint& operator=(const EventsPoint&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IConnectionPoint) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
-
-  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
-    *iid = DIID_DWebBrowserEvents2;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
-    if (refusesSinks_) return CONNECT_E_ADVISELIMIT;
-    sink_ = ComPtr<IUnknown>::share(sink);
-    *cookie = 1;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override {
-    sink_.reset();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections**) override { return E_NOTIMPL; }
-
- private:
-  ~EventsPoint() = default;
-  friend class References<EventsPoint>;
-
-  bool refusesSinks_;
-  References<EventsPoint> references_;
-  ComPtr<IUnknown> sink_;
-};
-
-// A control that is made and goes in place as the WebBrowser control does,
-// but whose events may not connect: it has no connection point for them,
-// or its connection point refuses the host's sink.
-class UnconnectableControl final : public IOleObject, public IConnectionPointContainer {
- public:
-  explicit UnconnectableControl(EventsFault fault) : fault_(fault) { ++alive; }
-  UnconnectableControl(const UnconnectableControl&) = delete;
-  UnconnectableControl& operator=(const UnconnectableControl&) = delete;
-
-  static inline int alive = 0;  // objects not yet deleted
-  static inline bool closed = false;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IOleObject) {
-      *out = static_cast<IOleObject*>(this);
-    } else if (iid == IID_IConnectionPointContainer) {
-      *out = static_cast<IConnectionPointContainer*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
-
-  // IOleObject: a client site, in-place activation and Close; nothing else.
-  HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override {
-    site_ = ComPtr<IOleClientSite>::share(site);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** site) override {
-    *site = site_.get();
-    if (*site != nullptr) (*site)->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Close(DWORD) override {
-    closed = true;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override {
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
-
-  // IConnectionPointContainer
-  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints**) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID iid, IConnectionPoint** point) override {
-    *point = nullptr;
-    if (fault_ == EventsFault::NoConnectionPoint || iid != DIID_DWebBrowserEvents2) {
-      return CONNECT_E_NOCONNECTION;
-    }
-    *point = new EventsPoint(fault_ == EventsFault::SinkRefused);
-    return S_OK;
-  }
-
- private:
-  ~UnconnectableControl() { --alive; }
-  friend class References<UnconnectableControl>;
-
-  EventsFault fault_;
-  References<UnconnectableControl> references_;
-  ComPtr<IOleClientSite> site_;
-};
-
-// Makes UnconnectableControl objects with the fault it is given.
-class UnconnectableControlFactory final : public IClassFactory {
- public:
-  explicit UnconnectableControlFactory(EventsFault fault) : fault_(fault) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IClassFactory) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = this;
-    return S_OK;
-  }
-  // Lives on the test's stack, registered for the test's while.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    *out = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    auto* const control = new UnconnectableControl(fault_);
-    const HRESULT result = control->QueryInterface(iid, out);
-    control->Release();
-    return result;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
- private:
-  EventsFault fault_;
-};
-
-#pragma GCC diagnostic pop
-
 // Without its events the control would show pages with no rule over where
 // they go, open windows of its own and offer downloads: a control whose
 // events cannot be connected is let go at once, and the host says why it
 // has none, as it does when none can be made.
 TEST(BrowserHost, ControlWhoseEventsCannotBeConnectedIsNoControl) {
-  constexpr CLSID kTestControl = {
-      0x5e1a0a7a, 0x1d2c, 0x4b8e, {0x9a, 0x31, 0x6f, 0x20, 0x14, 0x77, 0x0c, 0x35}};
   struct Case {
     std::string what;
     EventsFault fault;
@@ -816,32 +695,413 @@ TEST(BrowserHost, ControlWhoseEventsCannotBeConnectedIsNoControl) {
   for (const Case& c : {Case{"no connection point", EventsFault::NoConnectionPoint, false},
                         Case{"the sink refused", EventsFault::SinkRefused, false},
                         Case{"connected", EventsFault::None, true}}) {
-    UnconnectableControl::closed = false;
-    UnconnectableControlFactory factory(c.fault);
-    DWORD registration = 0;
-    ASSERT_EQ(::CoRegisterClassObject(kTestControl, &factory, CLSCTX_INPROC_SERVER,
-                                      REGCLS_MULTIPLEUSE, &registration),
-              S_OK);
+    StandInControl::closed = false;
+    std::optional<StandInControlFactory> factory(std::in_place, c.fault);
+    ASSERT_TRUE(factory->registered());
     const TestWindow window(::CreateWindowExW(0, L"STATIC", L"ホスト", WS_OVERLAPPED, 0, 0, 400,
                                               300, nullptr, nullptr, nullptr, nullptr));
     bool asked = false;
     {
-      const BrowserHost host(window.get(), RECT{8, 8, 300, 200}, kTestControl,
+      const BrowserHost host(window.get(), RECT{8, 8, 300, 200},
+                             StandInControlFactory::kStandInControl,
                              [&asked](const Navigation&) { return asked = true; });
       EXPECT_EQ(host.whyUnavailable().empty(), c.available)
           << c.what << ": " << host.whyUnavailable();
-      EXPECT_EQ(UnconnectableControl::alive, c.available ? 1 : 0) << c.what << ": let go at once";
-      EXPECT_EQ(UnconnectableControl::closed, !c.available) << c.what;
+      EXPECT_EQ(StandInControl::alive, c.available ? 1 : 0) << c.what << ": let go at once";
+      EXPECT_EQ(StandInControl::closed, !c.available) << c.what;
       if (!c.available) {
         EXPECT_EQ(host.eventSink(), nullptr) << c.what;
         EXPECT_EQ(host.controlWindow(), nullptr) << c.what;
       }
     }
-    ::CoRevokeClassObject(registration);
-    EXPECT_EQ(UnconnectableControl::alive, 0) << c.what;
-    EXPECT_TRUE(UnconnectableControl::closed) << c.what;
+    factory.reset();
+    EXPECT_EQ(StandInControl::alive, 0) << c.what;
+    EXPECT_TRUE(StandInControl::closed) << c.what;
     EXPECT_FALSE(asked) << c.what;
   }
+}
+
+// Back and Forward are offered exactly when the control has said, through
+// CommandStateChange(command, enable), that they can go somewhere. What
+// the event says of its other commands, or says in a form the control
+// never sends, changes neither.
+TEST_F(Win32FormsTest, BackAndForwardAreOfferedExactlyWhenTheyCanGoSomewhere) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    const BrowserHost& host = *platform.modalWindow()->browserHost();
+    IDispatch* const sink = host.eventSink();
+    ASSERT_NE(sink, nullptr);
+    const auto engineHost = engineHostOf(host);
+    ASSERT_TRUE(engineHost);
+    const auto change = [sink](LONG command, bool enable) {
+      EventArguments().number(command).flag(enable).sendTo(sink, DISPID_COMMANDSTATECHANGE);
+    };
+    VARIANT_BOOL enabled = VARIANT_TRUE;
+    const ScopedBstr back(L"2");
+    struct Step {
+      std::string what;
+      std::function<void()> send;
+      bool back;
+      bool forward;
+    };
+    const Step steps[] = {
+        {"the first page", [] {}, false, false},
+        {"a link followed", [&] { change(CSC_NAVIGATEBACK, true); }, true, false},
+        {"gone back to the first page",
+         [&] {
+           change(CSC_NAVIGATEFORWARD, true);
+           change(CSC_NAVIGATEBACK, false);
+         },
+         false, true},
+        {"the other commands changed", [&] { change(CSC_UPDATECOMMANDS, false); }, false, true},
+        {"enable as a number",
+         [&] {
+           EventArguments()
+               .number(CSC_NAVIGATEBACK)
+               .number(1)
+               .sendTo(sink, DISPID_COMMANDSTATECHANGE);
+         },
+         false, true},
+        {"enable by reference",
+         [&] {
+           EventArguments()
+               .number(CSC_NAVIGATEBACK)
+               .cancel(enabled)
+               .sendTo(sink, DISPID_COMMANDSTATECHANGE);
+         },
+         false, true},
+        {"enable missing",
+         [&] { EventArguments().number(CSC_NAVIGATEBACK).sendTo(sink, DISPID_COMMANDSTATECHANGE); },
+         false, true},
+        {"no arguments", [&] { EventArguments().sendTo(sink, DISPID_COMMANDSTATECHANGE); }, false,
+         true},
+        {"the command as text",
+         [&] { EventArguments().text(back).flag(true).sendTo(sink, DISPID_COMMANDSTATECHANGE); },
+         false, true},
+        {"another link followed from there",
+         [&] {
+           change(CSC_NAVIGATEBACK, true);
+           change(CSC_NAVIGATEFORWARD, false);
+         },
+         true, false},
+    };
+    for (const Step& step : steps) {
+      step.send();
+      const std::vector<MenuItem> menu = contextMenu(*engineHost.get());
+      EXPECT_EQ(offers(menu, texts::kMenuBack), step.back) << step.what;
+      EXPECT_EQ(offers(menu, texts::kMenuForward), step.forward) << step.what;
+    }
+    pressCloseBox(shownWindow(kManual));
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+}
+
+// The visible top-level windows with this caption.
+int shownWindowsCalled(const std::wstring& caption) {
+  struct Search {
+    std::wstring caption;
+    int found = 0;
+  } search{caption};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) {
+        auto& asked = *reinterpret_cast<Search*>(data);
+        if (::IsWindowVisible(window) && test_support::captionOf(window) == asked.caption) {
+          ++asked.found;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Moves a window off the launcher's buttons, so that a click on them lands
+// on them; with no window manager every window opens in the corner.
+void moveAside(HWND window) {
+  ::SetWindowPos(window, nullptr, 450, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// While the About box or the manual shows, the player's real clicks on the
+// launcher's buttons do nothing: no game starts, no second manual or box
+// opens, the launcher does not end. And a request to open the manual
+// while it shows (a click queued before the launcher was disabled) opens
+// nothing and returns at once.
+TEST_F(Win32FormsTest, LaunchersButtonsDoNothingWhileAboutOrTheManualShows) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  const ControlId buttons[] = {ControlId::StartGame, ControlId::Manual, ControlId::About,
+                               ControlId::Quit};
+  std::chrono::steady_clock::time_point clicked;
+  const auto clickEveryButton = [&] {
+    for (const ControlId button : buttons) clickOn(launcherControl(button));
+    clicked = std::chrono::steady_clock::now();
+  };
+  const auto aMomentPassed = [&] {
+    return std::chrono::steady_clock::now() - clicked > std::chrono::milliseconds(500);
+  };
+  const auto expectNothingHappened = [&](const std::string& over) {
+    EXPECT_EQ(platform.started, std::vector<std::string>{}) << over;
+    EXPECT_EQ(platform.ended, 0) << over;
+    EXPECT_EQ(shownWindowsCalled(kManual), over == "the manual" ? 1 : 0) << over;
+    EXPECT_EQ(shownWindowsCalled(kAbout), over == "About" ? 1 : 0) << over;
+  };
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    bringToFront(platform.mainWindow()->window());
+    clickOn(launcherControl(ControlId::About));
+  });
+  script.then("About shows", shown(kAbout), [&] {
+    moveAside(shownWindow(kAbout));
+    clickEveryButton();
+  });
+  script.then("a moment passes over About", aMomentPassed, [&] {
+    expectNothingHappened("About");
+    bringToFront(shownWindow(kAbout));
+    pressKey(VK_RETURN);
+  });
+  script.then("About is dismissed", gone(kAbout), [&] {
+    bringToFront(platform.mainWindow()->window());
+    clickOn(launcherControl(ControlId::Manual));
+  });
+  script.then("the manual shows", shown(kManual), [&] {
+    moveAside(shownWindow(kManual));
+    clickEveryButton();
+  });
+  script.then("a moment passes over the manual", aMomentPassed, [&] {
+    expectNothingHappened("the manual");
+    const auto asked = std::chrono::steady_clock::now();
+    platform.showModal(manualForm);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500))
+        << "a second manual is not waited for";
+    HWND const manualButton = launcherControl(ControlId::Manual);
+    ::PostMessageW(platform.mainWindow()->window(), WM_COMMAND,
+                   MAKEWPARAM(FormWindow::controlWindowId(ControlId::Manual), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(manualButton));
+    clicked = std::chrono::steady_clock::now();
+  });
+  script.then("a moment passes after the queued click", aMomentPassed, [&] {
+    expectNothingHappened("the manual");
+    pressCloseBox(shownWindow(kManual));
+  });
+  script.then("the manual closes", gone(kManual),
+              [&] { pressCloseBox(platform.mainWindow()->window()); });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.started, std::vector<std::string>{}) << "no game started";
+  EXPECT_EQ(platform.ended, 0) << "the launcher did not end";
+  EXPECT_EQ(platform.messageTitles(), std::vector<std::string>{std::string(texts::kAboutTitle)});
+}
+
+// A host of the stand-in control in a window of its own, noting every
+// place the control asks its form about.
+class BrowserHostOfAStandIn : public ::testing::Test {
+ protected:
+  StandInControl& control() const { return StandInControl::of(host->control()); }
+
+  StandInControlFactory factory;
+  TestWindow window{::CreateWindowExW(0, L"STATIC", L"ホスト", WS_OVERLAPPED, 0, 0, 400, 300,
+                                      nullptr, nullptr, nullptr, nullptr)};
+  std::vector<std::string> asked;
+  std::optional<BrowserHost> host{std::in_place, window.get(), RECT{8, 8, 300, 200},
+                                  StandInControlFactory::kStandInControl,
+                                  [this](const Navigation& navigation) {
+                                    asked.push_back(navigation.location);
+                                    return true;
+                                  }};
+};
+
+// DocumentComplete(frame, URL) for a page that has loaded in `frame`.
+void documentComplete(IDispatch* sink, IDispatch* frame) {
+  const ScopedBstr url(L"file:///C:/Manual/index.html");
+  VARIANT address{};
+  address.vt = VT_BSTR;
+  address.bstrVal = url.get();
+  EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+}
+
+// The control is told to take no dropped files, and its pages are zoomed
+// to the window's DPI, now and again as each page loads (the engine drops
+// the zoom with the page): a frame's load leaves it.
+TEST_F(BrowserHostOfAStandIn, RefusesDropsAndZoomsPagesToTheWindowsDpi) {
+  ASSERT_EQ(host->whyUnavailable(), "");
+  EXPECT_EQ(control().dropTarget, VARIANT_FALSE) << "dropped files are not opened";
+  IDispatch* const sink = host->eventSink();
+  ASSERT_NE(sink, nullptr);
+  const auto top = topFrame(*host);
+  struct Case {
+    std::string what;
+    std::function<void()> act;
+    std::vector<LONG> zooms;
+  };
+  const Case cases[] = {
+      {"the window at 144 dpi", [&] { host->setDpi(144); }, {150}},
+      {"a frame has loaded", [&] { documentComplete(sink, sink); }, {}},
+      {"the page has loaded", [&] { documentComplete(sink, top.get()); }, {150}},
+      {"the window at 120 dpi", [&] { host->setDpi(120); }, {125}},
+      {"the next page has loaded", [&] { documentComplete(sink, top.get()); }, {125}},
+      {"the window back at 96 dpi", [&] { host->setDpi(96); }, {100}},
+  };
+  for (const Case& c : cases) {
+    control().zooms.clear();
+    c.act();
+    EXPECT_EQ(control().zooms, c.zooms) << c.what;
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{});
+}
+
+// Whatever arguments an event comes with, the sink neither crashes nor
+// acts on what it cannot read: no navigation is asked about or shown, no
+// zoom, no Cancel written where none was given. Arguments it cannot read
+// at all are answered E_INVALIDARG.
+TEST_F(BrowserHostOfAStandIn, EventsWithArgumentsItCannotReadChangeNothing) {
+  IDispatch* const sink = host->eventSink();
+  ASSERT_NE(sink, nullptr);
+  const std::vector<std::wstring> navigated = control().navigated;
+  const auto seven = [](VARTYPE type) {
+    VARIANT value{};
+    value.vt = type;  // every pointer in it null, every number 0
+    return std::vector<VARIANT>(7, value);
+  };
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  VARIANT cancelAlone{};
+  cancelAlone.vt = VT_BYREF | VT_BOOL;
+  cancelAlone.pboolVal = &cancel;
+  BSTR noText = nullptr;
+  VARIANT textOfNothing{};
+  textOfNothing.vt = VT_BYREF | VT_BSTR;
+  textOfNothing.pbstrVal = &noText;
+  VARIANT toTextOfNothing{};
+  toTextOfNothing.vt = VT_BYREF | VT_VARIANT;
+  toTextOfNothing.pvarVal = &textOfNothing;
+  struct Shape {
+    std::string what;
+    std::vector<VARIANT> values;
+    UINT count;
+    bool given;  // any DISPPARAMS at all
+    HRESULT answer;
+  };
+  const Shape shapes[] = {
+      {"no DISPPARAMS", {}, 0, false, E_INVALIDARG},
+      {"seven arguments counted, none given", {}, 7, true, E_INVALIDARG},
+      {"no arguments", {}, 0, true, S_OK},
+      {"only a Cancel", {cancelAlone}, 1, true, S_OK},
+      {"empty", seven(VT_EMPTY), 7, true, S_OK},
+      {"numbers", seven(VT_I4), 7, true, S_OK},
+      {"null texts", seven(VT_BSTR), 7, true, S_OK},
+      {"null frames", seven(VT_DISPATCH), 7, true, S_OK},
+      {"null Cancels", seven(VT_BYREF | VT_BOOL), 7, true, S_OK},
+      {"null texts by reference", seven(VT_BYREF | VT_BSTR), 7, true, S_OK},
+      {"null frames by reference", seven(VT_BYREF | VT_DISPATCH), 7, true, S_OK},
+      {"null variants by reference", seven(VT_BYREF | VT_VARIANT), 7, true, S_OK},
+      {"null texts twice by reference", std::vector<VARIANT>(7, toTextOfNothing), 7, true, S_OK},
+  };
+  const DISPID events[] = {DISPID_BEFORENAVIGATE2,    DISPID_NEWWINDOW2,
+                           DISPID_NEWWINDOW3,         DISPID_WINDOWCLOSING,
+                           DISPID_FILEDOWNLOAD,       DISPID_DOCUMENTCOMPLETE,
+                           DISPID_COMMANDSTATECHANGE, DISPID_NAVIGATECOMPLETE2};
+  for (const Shape& shape : shapes) {
+    for (const DISPID event : events) {
+      std::vector<VARIANT> values = shape.values;
+      DISPPARAMS arguments{values.empty() ? nullptr : values.data(), nullptr, shape.count, 0};
+      EXPECT_EQ(sink->Invoke(event, IID_NULL, 0, DISPATCH_METHOD,
+                             shape.given ? &arguments : nullptr, nullptr, nullptr, nullptr),
+                shape.answer)
+          << shape.what << ", event " << event;
+      EXPECT_EQ(cancel, VARIANT_FALSE) << shape.what << ", event " << event;
+    }
+  }
+  EXPECT_EQ(asked, std::vector<std::string>{});
+  EXPECT_EQ(control().navigated, navigated) << "nothing shown";
+  EXPECT_EQ(control().zooms, std::vector<LONG>{});
+}
+
+// The control may still hold the sink, and send it an event, after the
+// host has let go of it: nothing is asked, cancelled or closed then.
+TEST_F(BrowserHostOfAStandIn, EventsAfterTheHostIsGoneDoNothing) {
+  const auto sink = ComPtr<IDispatch>::share(host->eventSink());
+  ASSERT_TRUE(sink);
+  const auto top = topFrame(*host);  // keeps the control, for its record
+  StandInControl::closed = false;
+  host.reset();
+  EXPECT_TRUE(StandInControl::closed);
+
+  EXPECT_FALSE(beforeNavigate(sink.get(), top.get(), kWeb));
+  EXPECT_FALSE(newWindow(sink.get(), kWeb, 0x2));
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  EventArguments().flag(false).cancel(cancel).sendTo(sink.get(), DISPID_WINDOWCLOSING);
+  EXPECT_EQ(cancel, VARIANT_FALSE);
+  MSG close{};
+  EXPECT_FALSE(::PeekMessageW(&close, window.get(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
+      << "the window is not closed";
+  EventArguments().flag(false).cancel(cancel).sendTo(sink.get(), DISPID_FILEDOWNLOAD);
+  EXPECT_EQ(cancel, VARIANT_FALSE);
+  documentComplete(sink.get(), top.get());
+  EventArguments()
+      .number(CSC_NAVIGATEBACK)
+      .flag(true)
+      .sendTo(sink.get(), DISPID_COMMANDSTATECHANGE);
+  EXPECT_EQ(asked, std::vector<std::string>{});
+  EXPECT_EQ(StandInControl::of(top.as<IWebBrowser2>(IID_IWebBrowser2).get()).zooms,
+            std::vector<LONG>{});
+}
+
+// Moved to a monitor of another DPI, the manual takes the rectangle the
+// system suggests, lays its browser out again and zooms its page to match.
+TEST(ManualWindow, FollowsADpiChangeWithItsPlaceAndItsPagesZoom) {
+  const StandInControlFactory factory;
+  ASSERT_TRUE(factory.registered());
+  TempFolder install{"ベルナラ インストール"};
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  Win32TestPlatform platform(StandInControlFactory::kStandInControl);
+  platform.folder = install.utf8();
+  Launcher launcher(platform);
+  ASSERT_TRUE(launcher.startUp());
+  ManualForm manualForm(launcher);
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    const FormWindow& manual = *platform.modalWindow();
+    StandInControl& control = StandInControl::of(manual.browserHost()->control());
+    for (const UINT dpi : {120U, 144U, 96U}) {
+      RECT before{};
+      ::GetWindowRect(manual.window(), &before);
+      SIZE size{before.right - before.left, before.bottom - before.top};
+      ASSERT_TRUE(::SendMessageW(manual.window(), WM_GETDPISCALEDSIZE, dpi,
+                                 reinterpret_cast<LPARAM>(&size)));
+      const RECT suggested{before.left + 40, before.top + 20, before.left + 40 + size.cx,
+                           before.top + 20 + size.cy};
+      control.zooms.clear();
+      ::SendMessageW(manual.window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+      RECT after{};
+      ::GetWindowRect(manual.window(), &after);
+      EXPECT_EQ(after.left, suggested.left) << dpi;
+      EXPECT_EQ(after.top, suggested.top) << dpi;
+      // Its size is the suggested one wherever the system draws the frame
+      // it predicts; Wine draws captions at its own DPI, and the window
+      // keeps its client area exact.
+      const int dpiValue = static_cast<int>(dpi);
+      EXPECT_EQ(clientSize(manual.window()).cx, twipsToPixels(manualLayout().clientWidth, dpiValue))
+          << dpi;
+      EXPECT_EQ(clientSize(manual.window()).cy,
+                twipsToPixels(manualLayout().clientHeight, dpiValue))
+          << dpi;
+      const PixelRect browser = toPixels(manualLayout().controls[0].rect, dpiValue);
+      ASSERT_TRUE(control.place.has_value());
+      EXPECT_EQ(control.place->left, browser.x) << dpi;
+      EXPECT_EQ(control.place->top, browser.y) << dpi;
+      EXPECT_EQ(control.place->right - control.place->left, browser.width) << dpi;
+      EXPECT_EQ(control.place->bottom - control.place->top, browser.height) << dpi;
+      EXPECT_EQ(control.zooms, std::vector<LONG>{::MulDiv(100, dpiValue, 96)}) << dpi;
+    }
+    pressCloseBox(manual.window());
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messages.size(), 0U);
 }
 
 }  // namespace

@@ -82,6 +82,62 @@ TEST_F(Win32FormsTest, LaysItselfOutAgainWhenTheDpiChanges) {
   EXPECT_TRUE(script.finished());
 }
 
+// At 96, 120 and 144 dpi every button's whole caption fits inside its
+// frame, in the font the button draws it with: none of it is cut off.
+TEST_F(Win32FormsTest, ButtonCaptionsFitTheirButtonsAtEachDpi) {
+  install.write("nowVersion.txt", "1.05");
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    HWND const window = platform.mainWindow()->window();
+    for (const UINT dpi : {120U, 144U, 96U}) {
+      // As the system moves the window to a monitor of that DPI.
+      RECT place{};
+      ::GetWindowRect(window, &place);
+      SIZE size{place.right - place.left, place.bottom - place.top};
+      ::SendMessageW(window, WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size));
+      const RECT suggested{place.left, place.top, place.left + size.cx, place.top + size.cy};
+      ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+      expectLauncherControls(*platform.mainWindow(), static_cast<int>(dpi));
+      for (const ControlLayout& control : launcherLayout().controls) {
+        if (control.kind != ControlKind::PushButton) continue;
+        HWND const button = launcherControl(control.id);
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(button, WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr) << control.name;
+        const std::wstring caption = widen(control.caption);
+        SIZE text{};
+        HDC const context = ::GetDC(button);
+        {
+          const ScopedSelectObject selected(context, font);
+          ::GetTextExtentPoint32W(context, caption.c_str(), static_cast<int>(caption.size()),
+                                  &text);
+        }
+        ::ReleaseDC(button, context);
+        // The button draws its caption inside its raised edge and the focus
+        // rectangle, a pixel within that.
+        RECT inside{};
+        ::GetClientRect(button, &inside);
+        const int edgeX = ::GetSystemMetricsForDpi(SM_CXEDGE, dpi) + 1;
+        const int edgeY = ::GetSystemMetricsForDpi(SM_CYEDGE, dpi) + 1;
+        EXPECT_LE(text.cx, inside.right - 2 * edgeX)
+            << control.name << " at " << dpi << " dpi: " << text.cx << " pixels of caption";
+        EXPECT_LE(text.cy, inside.bottom - 2 * edgeY)
+            << control.name << " at " << dpi << " dpi: " << text.cy << " pixels of caption";
+        // And in the system's message font at that DPI, not one of another.
+        LOGFONTW used{};
+        ::GetObjectW(font, sizeof used, &used);
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
+        EXPECT_EQ(used.lfHeight, metrics.lfMessageFont.lfHeight) << control.name << " at " << dpi;
+      }
+    }
+    pressCloseBox(window);
+  });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+}
+
 // Windows 10 1607 knows per-monitor DPI awareness in its first version
 // only, in which a window's caption and frame keep the DPI the system
 // started with unless the window asks, as it is made, to have them scaled
