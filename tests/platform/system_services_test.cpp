@@ -177,8 +177,10 @@ std::string utf16(std::u16string_view text, bool bigEndian) {
   return bytes;
 }
 
-std::string repeated(std::string_view part, std::size_t times) {
-  std::string text;
+// `start`, then `part` `times` over. (Built up in place: GCC 12 warns falsely
+// about adding strings to a literal.)
+std::string repeated(std::string_view start, std::string_view part, std::size_t times) {
+  std::string text(start);
   for (std::size_t i = 0; i < times; ++i) text += part;
   return text;
 }
@@ -238,8 +240,8 @@ TEST(ReadFirstItem, ReadsTheFirstItemInEveryEncodingTheFileMayHave) {
       {"Shift_JIS", "\x91\xE6\x93\xF1\x94\xC5\x95\x5C\x8E\xA6\x87\x40,x\r\n", "第二版表示①"},
       // First lines past the limit, which cuts a character: the line ends
       // before that character, with no replacement for its lost half.
-      {"Shift_JIS past the limit", "a" + repeated("\x83\x93", kLongestFirstLine / 2),
-       "a" + repeated("ン", kLongestFirstLine / 2 - 1)},
+      {"Shift_JIS past the limit", repeated("a", "\x83\x93", kLongestFirstLine / 2),
+       repeated("a", "ン", kLongestFirstLine / 2 - 1)},
       {"UTF-16 past the limit",
        utf16(std::u16string(kLongestFirstLine / 2 - 1, u'x') + u"🎮🎮", false),
        std::string(kLongestFirstLine / 2 - 1, 'x')},
