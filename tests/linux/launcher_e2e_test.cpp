@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "desktop_user.h"
 #include "form_layout.h"
@@ -48,7 +49,7 @@ class LauncherEndToEnd : public ::testing::Test {
     press("Return");
     launcher.waitHidden(texts::kErrorTitle);
     EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
-    test_support::pressCloseBox(std::stoul(window.at("xid")));
+    test_support::pressCloseBox(window);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
   }
 
@@ -144,7 +145,7 @@ TEST_F(LauncherEndToEnd, AbsurdTextResolutionIsTakenAsTheNearestSaneOne) {
     if (!c.size.empty()) {
       EXPECT_EQ(window.at("width") + "x" + window.at("height"), c.size) << c.scale;
     }
-    test_support::pressCloseBox(std::stoul(window.at("xid")));
+    test_support::pressCloseBox(window);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << c.scale;
   }
 }
@@ -213,7 +214,7 @@ TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
   press("Return");
   const Shown window = launcher.waitShown(texts::kGameName);
   EXPECT_EQ(window.at("focus"), "cmdRun");
-  test_support::pressCloseBox(std::stoul(window.at("xid")));
+  test_support::pressCloseBox(window);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
 }
 
@@ -276,8 +277,10 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
       {"started plainly", {}},
       {"SIGCHLD ignored by its parent", [] { return std::signal(SIGCHLD, SIG_IGN) != SIG_ERR; }},
   };
-  // A window manager places a window shown again as it would a new one.
-  const test_support::WindowManager windowManager;
+  // A window manager places a window shown again as it would a new one (on
+  // Wayland, the compositor is one).
+  std::optional<test_support::WindowManager> windowManager;
+  if (!test_support::onWayland()) windowManager.emplace();
   for (const Case& c : cases) {
     const fs::path record = elsewhere.path() / (c.name + ".txt");
     LauncherProcess launcher(
@@ -286,8 +289,8 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
         c.beforeStart);
     const Shown placed = launcher.waitShown(texts::kGameName);
     // The player moves the window before starting the game.
-    test_support::xdotool({"windowmove", "--sync", placed.at("xid"), "321", "123"});
-    const std::string place = test_support::placeOnScreen(std::stoul(placed.at("xid")));
+    test_support::moveWindow(placed, 321, 123);
+    const std::string place = test_support::clientPlace(placed);
     focus(placed);
     press("Return");
     const Shown error = launcher.waitShown(texts::kErrorTitle);
