@@ -91,12 +91,11 @@ std::string describe(GtkWindow* window) {
   line += "\tdpi=" + std::to_string(resolution > 0 ? std::lround(resolution) : 96L);
   line += "\tfocus=" + std::string(focus != nullptr ? gtk_widget_get_name(focus) : "");
   if (GtkWidget* const close = closeButton(GTK_WIDGET(window))) {
+    // Laid out, as the client area, in the surface's pixels.
     GtkAllocation button{};
     gtk_widget_get_allocation(close, &button);
-    int x = 0;
-    int y = 0;
-    gtk_widget_translate_coordinates(close, GTK_WIDGET(window), button.width / 2, button.height / 2,
-                                     &x, &y);
+    const int x = button.x + button.width / 2;
+    const int y = button.y + button.height / 2;
     line += "\tclose=" + pair((x - client.x) * scale, (y - client.y) * scale);
   }
   if (GTK_IS_MESSAGE_DIALOG(window)) {
@@ -158,10 +157,23 @@ gboolean onMap(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* v
   return TRUE;
 }
 
+// Written once the window is laid out and drawn: GTK builds its title bar's
+// buttons anew as the display server tells the window its state, after
+// "map-event" on Wayland.
+void recordOnceDrawn(GdkFrameClock* clock, gpointer window) {
+  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(recordOnceDrawn), window);
+  if (gtk_widget_get_mapped(GTK_WIDGET(window))) record(describe(GTK_WINDOW(window)));
+  g_object_unref(window);
+}
+
 gboolean onMapEvent(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* values,
                     gpointer /*data*/) {
   auto* const widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
-  if (isToplevel(widget)) record(describe(GTK_WINDOW(widget)));
+  if (isToplevel(widget)) {
+    GdkFrameClock* const clock = gtk_widget_get_frame_clock(widget);
+    g_signal_connect(clock, "after-paint", G_CALLBACK(recordOnceDrawn), g_object_ref(widget));
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+  }
   return TRUE;
 }
 

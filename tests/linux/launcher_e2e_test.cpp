@@ -107,6 +107,9 @@ TEST_F(LauncherEndToEnd, FollowsTheTextResolutionAndTheScreensScale) {
       {"GDK_DPI_SCALE=1", 413, 407}, {"GDK_DPI_SCALE=1.5", 620, 611}, {"GDK_SCALE=2", 826, 814}};
   install.write("nowVersion.txt", "1.05");
   for (const Case& c : cases) {
+    // On Wayland the compositor gives each output its scale; GTK takes
+    // GDK_SCALE on X11 only.
+    if (c.variable.starts_with("GDK_SCALE") && test_support::onWayland()) continue;
     const fs::path record = elsewhere.path() / (c.variable + ".txt");
     LauncherProcess launcher(install.path(), elsewhere.path(), record, {c.variable});
     const Shown window = launcher.waitShown(texts::kGameName);
@@ -306,7 +309,11 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
     EXPECT_EQ(launcherWindow, (std::vector<std::string>{"shown", "hidden", "shown"}))
         << c.name << ": gone while Wine was watched, then back";
     const Shown back = launcher.waitShown(texts::kGameName, 2);
-    EXPECT_EQ(back.at("x") + "," + back.at("y"), place) << c.name << ": back where it was";
+    // On Wayland the compositor places a window shown again as a new one,
+    // and no client can ask it for a place (xdg-shell has no such request).
+    if (!test_support::onWayland()) {
+      EXPECT_EQ(back.at("x") + "," + back.at("y"), place) << c.name << ": back where it was";
+    }
     dismissAndStay(launcher, error, back);
   }
 }
