@@ -302,10 +302,20 @@ Shown LauncherProcess::waitShown(std::string_view title, int count) const {
     for (const Shown& window : shown()) {
       if (window.at("title") == title && ++seen == count) found = window;
     }
-    // On Wayland the window is on screen once the compositor shows it.
-    if (found) place = clientOnScreen(*found);
+    // On Wayland the window is on screen once the compositor shows it, and
+    // settled once two looks a moment apart find it at the same place.
+    if (found) {
+      const auto before = place;
+      place = clientOnScreen(*found);
+      if (onWayland() && place && place != before) return false;
+    }
     return place.has_value() || !running();
   });
+  if (found && place && onWayland()) {
+    // The pointer onto it, as a player's hand goes there before clicking:
+    // the compositor tells the window of the pointer before the first click.
+    xdotool({"mousemove", std::to_string(place->first + 1), std::to_string(place->second + 1)});
+  }
   if (found && place) {
     (*found)["x"] = std::to_string(place->first);
     (*found)["y"] = std::to_string(place->second);
@@ -366,8 +376,16 @@ void pressCloseBox(const Shown& window) {
   } else if (window.count("close") == 0) {
     ADD_FAILURE() << "the window \"" << window.at("title") << "\" has no close button";
   } else {
+    // A click that comes while the compositor still settles the window
+    // (activating it, placing it) may reach GTK as no click; the player
+    // would click again.
     const auto [x, y] = pairOf(window.at("close"));
-    clickAt(std::stoi(window.at("x")) + x, std::stoi(window.at("y")) + y);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      clickAt(std::stoi(window.at("x")) + x, std::stoi(window.at("y")) + y);
+      if (pollUntil(2s, [&] { return !surfacePlace(window.at("pid"), window.at("title")); })) {
+        return;
+      }
+    }
   }
 }
 
