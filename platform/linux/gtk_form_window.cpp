@@ -143,6 +143,9 @@ bool FormWindow::isShowing() const { return window_ != nullptr && gtk_widget_get
 
 void FormWindow::makeModalOver(BackendWindow* owner) {
   gtk_window_set_modal(window(), TRUE);
+  // A dialog, as GTK's message boxes are: a desktop that centres dialogs
+  // over the window they belong to does so with this one too.
+  gtk_window_set_type_hint(window(), GDK_WINDOW_TYPE_HINT_DIALOG);
   // Kept above its owner, which takes no input meanwhile.
   if (owner != nullptr) {
     gtk_window_set_transient_for(window(), static_cast<FormWindow*>(owner)->window());

@@ -1,16 +1,24 @@
 // A GTK module the end-to-end tests load into the real launcher through
 // GTK_MODULES. Each time a toplevel window appears on screen or leaves it,
 // it appends one line to the file named by VELUNARA_PROBE_RECORD, so a test
-// can see what the player sees while driving the launcher only through X:
-//   event=shown\ttitle=<t>\tkind=<window|message>\txid=<id>\tx=<left>\ty=<top>
-//     \twidth=<w>\theight=<h>\tscale=<GDK's scale>\tdpi=<text resolution>
-//     \tfocus=<widget>[\ttext=<message, LF as \n>\ticon=<name>\tbuttons=<labels>]
-//   (places and sizes in the X server's pixels: GTK's times its scale)
-//   event=hidden\ttitle=<t>              (once the X server has unmapped it)
+// can see what the player sees while driving the launcher only through real
+// input, on X11 and on Wayland alike:
+//   event=shown\ttitle=<t>\tkind=<window|message>\tpid=<the launcher's>
+//     \torigin=<x>,<y>\tinset=<x>,<y>\twidth=<w>\theight=<h>
+//     \tscale=<GDK's scale>\tdpi=<text resolution>\tfocus=<widget>
+//     [\tclose=<x>,<y>][\ttext=<message, LF as \n>\ticon=<name>\tbuttons=<labels>]
+//   (sizes and places in the display server's pixels, GTK's times its scale:
+//   width and height are the client area's, without any title bar or shadow
+//   GTK draws; inset is the client area's top-left within the window's
+//   surface, origin the surface's on screen as the display server tells the
+//   window (Wayland tells it nothing: 0,0 there); close is the centre of the
+//   close button GTK draws in its own title bar, from the client area's
+//   top-left, where there is one)
+//   event=hidden\ttitle=<t>              (once the display server has unmapped it)
 //   event=loaded\turi=<address>          (a web view in it has finished a load)
 
-#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -34,23 +42,62 @@ std::string escaped(const char* text) {
   return out;
 }
 
+// The close button of the title bar GTK draws itself, if it draws one.
+GtkWidget* closeButton(GtkWidget* widget) {
+  if (GTK_IS_BUTTON(widget) && gtk_widget_get_mapped(widget)) {
+    GtkStyleContext* const style = gtk_widget_get_style_context(widget);
+    if (gtk_style_context_has_class(style, "titlebutton") &&
+        gtk_style_context_has_class(style, "close")) {
+      return widget;
+    }
+  }
+  GtkWidget* found = nullptr;
+  if (GTK_IS_CONTAINER(widget)) {
+    struct Search {
+      static void visit(GtkWidget* child, gpointer found) {
+        auto* const result = static_cast<GtkWidget**>(found);
+        if (*result == nullptr) *result = closeButton(child);
+      }
+    };
+    gtk_container_forall(GTK_CONTAINER(widget), Search::visit, &found);
+  }
+  return found;
+}
+
+std::string pair(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+
 std::string describe(GtkWindow* window) {
-  GdkWindow* const frame = gtk_widget_get_window(GTK_WIDGET(window));
-  const int scale = gdk_window_get_scale_factor(frame);
+  GdkWindow* const surface = gtk_widget_get_window(GTK_WIDGET(window));
+  const int scale = gdk_window_get_scale_factor(surface);
   int left = 0;
   int top = 0;
-  gdk_window_get_origin(frame, &left, &top);
+  gdk_window_get_origin(surface, &left, &top);
+  // The client area: the window's child, laid out within the surface below
+  // any title bar and inside any shadow GTK draws.
+  GtkAllocation client{0, 0, gdk_window_get_width(surface), gdk_window_get_height(surface)};
+  if (GtkWidget* const child = gtk_bin_get_child(GTK_BIN(window))) {
+    gtk_widget_get_allocation(child, &client);
+  }
   const double resolution = gdk_screen_get_resolution(gtk_widget_get_screen(GTK_WIDGET(window)));
   GtkWidget* const focus = gtk_window_get_focus(window);
   std::string line = "event=shown\ttitle=" + escaped(gtk_window_get_title(window));
   line += GTK_IS_MESSAGE_DIALOG(window) ? "\tkind=message" : "\tkind=window";
-  line += "\txid=" + std::to_string(GDK_WINDOW_XID(frame));
-  line += "\tx=" + std::to_string(left * scale) + "\ty=" + std::to_string(top * scale);
-  line += "\twidth=" + std::to_string(gdk_window_get_width(frame) * scale);
-  line += "\theight=" + std::to_string(gdk_window_get_height(frame) * scale);
+  line += "\tpid=" + std::to_string(::getpid());
+  line += "\torigin=" + pair(left * scale, top * scale);
+  line += "\tinset=" + pair(client.x * scale, client.y * scale);
+  line += "\twidth=" + std::to_string(client.width * scale);
+  line += "\theight=" + std::to_string(client.height * scale);
   line += "\tscale=" + std::to_string(scale);
   line += "\tdpi=" + std::to_string(resolution > 0 ? std::lround(resolution) : 96L);
   line += "\tfocus=" + std::string(focus != nullptr ? gtk_widget_get_name(focus) : "");
+  if (GtkWidget* const close = closeButton(GTK_WIDGET(window))) {
+    // Laid out, as the client area, in the surface's pixels.
+    GtkAllocation button{};
+    gtk_widget_get_allocation(close, &button);
+    const int x = button.x + button.width / 2;
+    const int y = button.y + button.height / 2;
+    line += "\tclose=" + pair((x - client.x) * scale, (y - client.y) * scale);
+  }
   if (GTK_IS_MESSAGE_DIALOG(window)) {
     line += "\ttext=" + escaped(velunara::test_support::messageText(window).c_str());
     line += "\ticon=" + escaped(velunara::test_support::messageIcon(window).c_str());
@@ -110,10 +157,23 @@ gboolean onMap(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* v
   return TRUE;
 }
 
+// Written once the window is laid out and drawn: GTK builds its title bar's
+// buttons anew as the display server tells the window its state, after
+// "map-event" on Wayland.
+void recordOnceDrawn(GdkFrameClock* clock, gpointer window) {
+  g_signal_handlers_disconnect_by_func(clock, reinterpret_cast<gpointer>(recordOnceDrawn), window);
+  if (gtk_widget_get_mapped(GTK_WIDGET(window))) record(describe(GTK_WINDOW(window)));
+  g_object_unref(window);
+}
+
 gboolean onMapEvent(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue* values,
                     gpointer /*data*/) {
   auto* const widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
-  if (isToplevel(widget)) record(describe(GTK_WINDOW(widget)));
+  if (isToplevel(widget)) {
+    GdkFrameClock* const clock = gtk_widget_get_frame_clock(widget);
+    g_signal_connect(clock, "after-paint", G_CALLBACK(recordOnceDrawn), g_object_ref(widget));
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_PAINT);
+  }
   return TRUE;
 }
 
@@ -121,12 +181,12 @@ gboolean onUnmap(GSignalInvocationHint* /*hint*/, guint /*count*/, const GValue*
                  gpointer /*data*/) {
   auto* const widget = static_cast<GtkWidget*>(g_value_get_object(&values[0]));
   if (isToplevel(widget)) {
-    // The class handler has run: it asked the X server to withdraw the
-    // window, but the request may still wait in the program's output buffer
-    // while the program goes on (destroying a web view takes a while). Until
-    // the server has done it, a click meant for a window beneath still lands
-    // on this one and is lost; so "hidden" is written only after a round
-    // trip to the server.
+    // The class handler has run: it asked the display server to withdraw
+    // the window, but the request may still wait in the program's output
+    // buffer while the program goes on (destroying a web view takes a
+    // while). Until the server has done it, a click meant for a window
+    // beneath still lands on this one and is lost; so "hidden" is written
+    // only after a round trip to the server.
     gdk_display_sync(gtk_widget_get_display(widget));
     record("event=hidden\ttitle=" + escaped(gtk_window_get_title(GTK_WINDOW(widget))));
   }
@@ -142,8 +202,8 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint* /*argc*/, gchar*** /*argv*
   g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, onMap, nullptr, nullptr);
   g_signal_add_emission_hook(g_signal_lookup("map-event", GTK_TYPE_WIDGET), 0, onMapEvent, nullptr,
                              nullptr);
-  // "unmap", not "unmap-event": a destroyed window is gone before the X
-  // server's answer would arrive.
+  // "unmap", not "unmap-event": a destroyed window is gone before the
+  // display server's answer would arrive.
   g_signal_add_emission_hook(g_signal_lookup("unmap", GTK_TYPE_WIDGET), 0, onUnmap, nullptr,
                              nullptr);
 }

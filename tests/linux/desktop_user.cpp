@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 
 #include "poll_until.h"
@@ -130,6 +131,71 @@ std::string placeOnScreen(unsigned long xWindow) {
   XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, &x, &y, &child);
   XCloseDisplay(display);
   return std::to_string(x) + "," + std::to_string(y);
+}
+
+namespace {
+
+// A window's property of `count` items at most, as bytes (0 items if unset).
+std::string property(Display* display, Window window, const char* name, long count) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long left = 0;
+  unsigned char* value = nullptr;
+  std::string bytes;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, count, False,
+                         AnyPropertyType, &type, &format, &items, &left, &value) == Success &&
+      value != nullptr) {
+    // Xlib hands 32-bit items as longs.
+    const std::size_t size =
+        format == 32 ? items * sizeof(long) : items * static_cast<std::size_t>(format / 8);
+    bytes.assign(reinterpret_cast<const char*>(value), size);
+  }
+  if (value != nullptr) XFree(value);
+  return bytes;
+}
+
+}  // namespace
+
+namespace {
+
+// The window found under `parent`, at any depth: a window manager puts each
+// program's window into a frame of its own.
+Window findWindow(Display* display, Window parent, long pid, std::string_view title) {
+  Window root = 0;
+  Window above = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  Window found = 0;
+  if (XQueryTree(display, parent, &root, &above, &children, &count) != 0) {
+    for (unsigned int at = 0; at < count && found == 0; ++at) {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(display, children[at], &attributes) == 0 ||
+          attributes.map_state != IsViewable) {
+        continue;
+      }
+      const std::string owner = property(display, children[at], "_NET_WM_PID", 1);
+      long ownerPid = 0;
+      if (owner.size() == sizeof(long)) std::memcpy(&ownerPid, owner.data(), sizeof(long));
+      if (ownerPid == pid && property(display, children[at], "_NET_WM_NAME", 1024) == title) {
+        found = children[at];
+      } else {
+        found = findWindow(display, children[at], pid, title);
+      }
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+unsigned long xWindowOf(long pid, std::string_view title) {
+  Display* const display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 0;
+  const Window found = findWindow(display, DefaultRootWindow(display), pid, title);
+  XCloseDisplay(display);
+  return found;
 }
 
 namespace {

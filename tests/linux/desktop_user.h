@@ -24,6 +24,11 @@ void pressCloseBox(GtkWindow* window);
 // The same for a window of another program, by its X window id.
 void pressCloseBox(unsigned long xWindow);
 
+// The shown toplevel window of the program `pid` titled `title`, by its X
+// window id (0 when there is none): GTK names each window and its program
+// to the X server (_NET_WM_NAME, _NET_WM_PID).
+unsigned long xWindowOf(long pid, std::string_view title);
+
 // Where a window of any program is on screen: "x,y" of its top-left
 // corner (its content's, not a window manager's frame), in the X server's pixels.
 std::string placeOnScreen(unsigned long xWindow);

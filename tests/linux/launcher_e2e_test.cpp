@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "desktop_user.h"
 #include "form_layout.h"
@@ -48,7 +49,7 @@ class LauncherEndToEnd : public ::testing::Test {
     press("Return");
     launcher.waitHidden(texts::kErrorTitle);
     EXPECT_EQ(launcher.waitForExit(500ms), -1) << "the launcher stays open";
-    test_support::pressCloseBox(std::stoul(window.at("xid")));
+    test_support::pressCloseBox(window);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
   }
 
@@ -106,6 +107,9 @@ TEST_F(LauncherEndToEnd, FollowsTheTextResolutionAndTheScreensScale) {
       {"GDK_DPI_SCALE=1", 413, 407}, {"GDK_DPI_SCALE=1.5", 620, 611}, {"GDK_SCALE=2", 826, 814}};
   install.write("nowVersion.txt", "1.05");
   for (const Case& c : cases) {
+    // On Wayland the compositor gives each output its scale; GTK takes
+    // GDK_SCALE on X11 only.
+    if (c.variable.starts_with("GDK_SCALE") && test_support::onWayland()) continue;
     const fs::path record = elsewhere.path() / (c.variable + ".txt");
     LauncherProcess launcher(install.path(), elsewhere.path(), record, {c.variable});
     const Shown window = launcher.waitShown(texts::kGameName);
@@ -144,7 +148,7 @@ TEST_F(LauncherEndToEnd, AbsurdTextResolutionIsTakenAsTheNearestSaneOne) {
     if (!c.size.empty()) {
       EXPECT_EQ(window.at("width") + "x" + window.at("height"), c.size) << c.scale;
     }
-    test_support::pressCloseBox(std::stoul(window.at("xid")));
+    test_support::pressCloseBox(window);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << c.scale;
   }
 }
@@ -213,7 +217,7 @@ TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
   press("Return");
   const Shown window = launcher.waitShown(texts::kGameName);
   EXPECT_EQ(window.at("focus"), "cmdRun");
-  test_support::pressCloseBox(std::stoul(window.at("xid")));
+  test_support::pressCloseBox(window);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
 }
 
@@ -276,8 +280,10 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
       {"started plainly", {}},
       {"SIGCHLD ignored by its parent", [] { return std::signal(SIGCHLD, SIG_IGN) != SIG_ERR; }},
   };
-  // A window manager places a window shown again as it would a new one.
-  const test_support::WindowManager windowManager;
+  // A window manager places a window shown again as it would a new one (on
+  // Wayland, the compositor is one).
+  std::optional<test_support::WindowManager> windowManager;
+  if (!test_support::onWayland()) windowManager.emplace();
   for (const Case& c : cases) {
     const fs::path record = elsewhere.path() / (c.name + ".txt");
     LauncherProcess launcher(
@@ -286,8 +292,8 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
         c.beforeStart);
     const Shown placed = launcher.waitShown(texts::kGameName);
     // The player moves the window before starting the game.
-    test_support::xdotool({"windowmove", "--sync", placed.at("xid"), "321", "123"});
-    const std::string place = test_support::placeOnScreen(std::stoul(placed.at("xid")));
+    test_support::moveWindow(placed, 321, 123);
+    const std::string place = test_support::clientPlace(placed);
     focus(placed);
     press("Return");
     const Shown error = launcher.waitShown(texts::kErrorTitle);
@@ -303,7 +309,11 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
     EXPECT_EQ(launcherWindow, (std::vector<std::string>{"shown", "hidden", "shown"}))
         << c.name << ": gone while Wine was watched, then back";
     const Shown back = launcher.waitShown(texts::kGameName, 2);
-    EXPECT_EQ(back.at("x") + "," + back.at("y"), place) << c.name << ": back where it was";
+    // On Wayland the compositor places a window shown again as a new one,
+    // and no client can ask it for a place (xdg-shell has no such request).
+    if (!test_support::onWayland()) {
+      EXPECT_EQ(back.at("x") + "," + back.at("y"), place) << c.name << ": back where it was";
+    }
     dismissAndStay(launcher, error, back);
   }
 }

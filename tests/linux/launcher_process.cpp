@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "desktop_user.h"
 #include "on_screen_texts.h"
@@ -21,6 +25,105 @@ using namespace std::chrono_literals;
 
 // How long the launcher may take to show or load anything.
 constexpr auto kPatience = 15s;
+
+std::string variable(const char* name) {
+  const char* const value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+bool onWayland() { return variable("VELUNARA_TEST_DISPLAY_SERVER") == "wayland"; }
+
+std::string waylandMissing() {
+  for (const char* name : {"VELUNARA_WAYLAND_DISPLAY", "VELUNARA_WAYLAND_RUNTIME_DIR",
+                           "VELUNARA_WAYLAND_BUS", "VELUNARA_WAYLAND_INPUT"}) {
+    if (variable(name).empty()) {
+      return std::string("no Wayland session: ") + name +
+             " is not set (scripts/test starts one, start_weston in scripts/lib/session)";
+    }
+  }
+  return {};
+}
+
+namespace {
+
+// In a Wayland run, this process's input goes to the compositor's X display;
+// the launcher itself gets the Wayland display alone. Before any test runs.
+const bool inputDisplaySet = [] {
+  if (onWayland() && waylandMissing().empty()) {
+    ::setenv("DISPLAY", variable("VELUNARA_WAYLAND_INPUT").c_str(), 1);
+  }
+  return true;
+}();
+
+class WaylandSession : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (onWayland() && !waylandMissing().empty()) GTEST_SKIP() << waylandMissing();
+  }
+};
+
+const auto* const waylandSession = ::testing::AddGlobalTestEnvironment(new WaylandSession);
+
+// Where weston has put the top-left of the surface of the window `title` of
+// the program `pid`, as its scene graph says (weston runs with --debug).
+std::optional<std::pair<int, int>> surfacePlace(const std::string& pid, const std::string& title) {
+  gchar** environment = g_get_environ();
+  environment = g_environ_setenv(environment, "WAYLAND_DISPLAY",
+                                 variable("VELUNARA_WAYLAND_DISPLAY").c_str(), TRUE);
+  environment = g_environ_setenv(environment, "XDG_RUNTIME_DIR",
+                                 variable("VELUNARA_WAYLAND_RUNTIME_DIR").c_str(), TRUE);
+  const char* argv[] = {"weston-debug", "scene-graph", nullptr};
+  gchar* output = nullptr;
+  const bool ran =
+      g_spawn_sync(nullptr, const_cast<char**>(argv), environment,
+                   static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                   nullptr, nullptr, &output, nullptr, nullptr, nullptr);
+  g_strfreev(environment);
+  std::optional<std::pair<int, int>> place;
+  if (ran && output != nullptr) {
+    // View N (role xdg_toplevel, PID <pid>, …, top-level window '<title>' of <app>, …):
+    //         position: (<x>, <y>) -> (<x>, <y>)
+    std::istringstream lines(output);
+    bool ours = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("View ") != std::string::npos) {
+        ours = line.find("PID " + pid + ",") != std::string::npos &&
+               line.find("top-level window '" + title + "'") != std::string::npos;
+      } else if (ours && line.find("position: (") != std::string::npos) {
+        double x = 0;
+        double y = 0;
+        if (std::sscanf(line.c_str() + line.find('(') + 1, "%lf, %lf", &x, &y) == 2) {
+          place.emplace(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+        }
+        ours = false;
+      }
+    }
+  }
+  g_free(output);
+  return place;
+}
+
+std::pair<int, int> pairOf(const std::string& text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return {0, 0};
+  return {std::stoi(text.substr(0, comma)), std::stoi(text.substr(comma + 1))};
+}
+
+// The client area's top-left on screen: on X11 the surface's origin, which
+// the server told the window, plus the inset; on Wayland, where the
+// compositor has the surface, plus the inset. Empty when it is not on screen.
+std::optional<std::pair<int, int>> clientOnScreen(const Shown& window) {
+  const auto [insetX, insetY] = pairOf(window.at("inset"));
+  if (!onWayland()) {
+    const auto [x, y] = pairOf(window.at("origin"));
+    return std::pair{x + insetX, y + insetY};
+  }
+  const auto surface = surfacePlace(window.at("pid"), window.at("title"));
+  if (!surface) return std::nullopt;
+  return std::pair{surface->first + insetX, surface->second + insetY};
+}
+
+}  // namespace
 
 fs::path besideTests(std::string_view name) { return runningProgram().parent_path() / name; }
 
@@ -74,6 +177,16 @@ LauncherProcess::LauncherProcess(const fs::path& install, const fs::path& cwd,
   for (const char* name : {"DISPLAY", "PATH", "HOME", "LANG", "XDG_RUNTIME_DIR", "ASAN_OPTIONS",
                            "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) variables[name] = value;
+  }
+  if (onWayland()) {
+    // Wayland alone, as in a session without Xwayland; the session bus
+    // whose activation environment names the display, for the portal
+    // WebKit's sandbox starts.
+    variables.erase("DISPLAY");
+    variables["GDK_BACKEND"] = "wayland";
+    variables["WAYLAND_DISPLAY"] = variable("VELUNARA_WAYLAND_DISPLAY");
+    variables["XDG_RUNTIME_DIR"] = variable("VELUNARA_WAYLAND_RUNTIME_DIR");
+    variables["DBUS_SESSION_BUS_ADDRESS"] = variable("VELUNARA_WAYLAND_BUS");
   }
   for (const std::string& entry : environment) {
     const std::size_t equals = entry.find('=');
@@ -163,7 +276,7 @@ void LauncherProcess::openAndCloseManual(const Shown& window,
   click(window, ControlId::Manual);
   const Shown manual = waitShown(texts::kManualCaption);
   waitLoaded(pageUri(install / "Manual" / "index.html"));
-  pressCloseBox(std::stoul(manual.at("xid")));
+  pressCloseBox(manual);
   waitHidden(texts::kManualCaption);
 }
 
@@ -183,18 +296,35 @@ void LauncherProcess::waitLoaded(std::string_view uri, int count) const {
 
 Shown LauncherProcess::waitShown(std::string_view title, int count) const {
   std::optional<Shown> found;
+  std::optional<std::pair<int, int>> place;
   pollUntil(kPatience, [&] {
     int seen = 0;
     for (const Shown& window : shown()) {
       if (window.at("title") == title && ++seen == count) found = window;
     }
-    return found.has_value() || !running();
+    // On Wayland the window is on screen once the compositor shows it, and
+    // settled once two looks a moment apart find it at the same place.
+    if (found) {
+      const auto before = place;
+      place = clientOnScreen(*found);
+      if (onWayland() && place && place != before) return false;
+    }
+    return place.has_value() || !running();
   });
-  if (found) return *found;
+  if (found && place && onWayland()) {
+    // The pointer onto it, as a player's hand goes there before clicking:
+    // the compositor tells the window of the pointer before the first click.
+    xdotool({"mousemove", std::to_string(place->first + 1), std::to_string(place->second + 1)});
+  }
+  if (found && place) {
+    (*found)["x"] = std::to_string(place->first);
+    (*found)["y"] = std::to_string(place->second);
+    return *found;
+  }
   ADD_FAILURE() << "no window \"" << title << "\" showed";
   Shown none;
-  for (const char* key : {"title", "kind", "xid", "x", "y", "width", "height", "scale", "dpi",
-                          "focus", "text", "icon", "buttons"}) {
+  for (const char* key : {"title", "kind", "pid", "origin", "inset", "x", "y", "width", "height",
+                          "scale", "dpi", "focus", "close", "text", "icon", "buttons"}) {
     none.emplace(key, "0");
   }
   return none;
@@ -211,7 +341,80 @@ bool LauncherProcess::running() const {
   return !ended_;
 }
 
-void focus(const Shown& window) { xdotool({"windowfocus", "--sync", window.at("xid")}); }
+namespace {
+
+unsigned long xWindow(const Shown& window) {
+  const unsigned long found = xWindowOf(std::stol(window.at("pid")), window.at("title"));
+  EXPECT_NE(found, 0UL) << "no X window \"" << window.at("title") << "\"";
+  return found;
+}
+
+void clickAt(int x, int y) {
+  xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+// The middle of the title bar GTK draws, where a drag moves the window.
+std::pair<int, int> titleBar(const Shown& window) {
+  const auto close = pairOf(window.at("close"));
+  return {std::stoi(window.at("x")) + std::stoi(window.at("width")) / 2,
+          std::stoi(window.at("y")) + close.second};
+}
+
+}  // namespace
+
+void focus(const Shown& window) {
+  if (onWayland()) {
+    clickAt(std::stoi(window.at("x")) + 1, std::stoi(window.at("y")) + 1);
+  } else {
+    xdotool({"windowfocus", "--sync", std::to_string(xWindow(window))});
+  }
+}
+
+void pressCloseBox(const Shown& window) {
+  if (!onWayland()) {
+    pressCloseBox(xWindow(window));
+  } else if (window.count("close") == 0) {
+    ADD_FAILURE() << "the window \"" << window.at("title") << "\" has no close button";
+  } else {
+    // A click that comes while the compositor still settles the window
+    // (activating it, placing it) may reach GTK as no click; the player
+    // would click again.
+    const auto [x, y] = pairOf(window.at("close"));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      clickAt(std::stoi(window.at("x")) + x, std::stoi(window.at("y")) + y);
+      if (pollUntil(2s, [&] { return !surfacePlace(window.at("pid"), window.at("title")); })) {
+        return;
+      }
+    }
+  }
+}
+
+void moveWindow(const Shown& window, int x, int y) {
+  if (!onWayland()) {
+    xdotool({"windowmove", "--sync", std::to_string(xWindow(window)), std::to_string(x),
+             std::to_string(y)});
+    return;
+  }
+  // GTK starts the compositor's move once the pointer has gone a few pixels
+  // with the button down; the compositor then moves the window with the
+  // pointer.
+  const auto [fromX, fromY] = titleBar(window);
+  const int toX = fromX + x - std::stoi(window.at("x"));
+  const int toY = fromY + y - std::stoi(window.at("y"));
+  xdotool({"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
+  xdotool({"mousemove", std::to_string(fromX + 10), std::to_string(fromY + 10), "sleep", "0.2"});
+  xdotool({"mousemove", std::to_string(toX), std::to_string(toY), "sleep", "0.2", "mouseup", "1"});
+}
+
+std::string clientPlace(const Shown& window) {
+  if (!onWayland()) {
+    const auto [insetX, insetY] = pairOf(window.at("inset"));
+    const auto [x, y] = pairOf(placeOnScreen(xWindow(window)));
+    return std::to_string(x + insetX) + "," + std::to_string(y + insetY);
+  }
+  const auto place = clientOnScreen(window);
+  return place ? std::to_string(place->first) + "," + std::to_string(place->second) : "";
+}
 void press(std::string_view key) { xdotool({"key", std::string(key)}); }
 
 void click(const Shown& window, ControlId id, double across, double down) {

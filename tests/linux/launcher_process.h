@@ -18,8 +18,18 @@
 
 namespace velunara::test_support {
 
-// One window as the probe saw it appear or go.
+// One window as the probe saw it appear or go (see tests/helpers/gtk_probe.cpp);
+// waitShown adds "x" and "y", where its client area is on screen.
 using Shown = std::map<std::string, std::string>;
+
+// Whether the launcher runs on Wayland in this run (VELUNARA_TEST_DISPLAY_SERVER
+// is "wayland"): in the weston that start_weston in scripts/lib/session
+// started, whose X display (VELUNARA_WAYLAND_INPUT) becomes this process's
+// DISPLAY, so xdotool's input reaches the launcher through the compositor.
+// Else on X11, the display DISPLAY names.
+bool onWayland();
+// On Wayland, why the run cannot be made (no weston session given), or "".
+std::string waylandMissing();
 
 // A program built beside the test programs.
 std::filesystem::path besideTests(std::string_view name);
@@ -93,7 +103,19 @@ std::string reportedText(std::string_view message);
 // Copies the built launcher into `install`.
 void installLauncher(const std::filesystem::path& install);
 
+// Gives the window the keyboard: on X11 as a window manager does, on
+// Wayland by a click into its client area's top-left corner, where no
+// control of any window lies.
 void focus(const Shown& window);
+// Closes the window with its close box: on X11 the window manager's
+// request, on Wayland a click on the close button of GTK's title bar.
+void pressCloseBox(const Shown& window);
+// Moves the window as the player does, its client area's top-left to x, y:
+// on Wayland by dragging its title bar, whose end place the compositor
+// decides.
+void moveWindow(const Shown& window, int x, int y);
+// Where the window's client area is on screen now, "x,y".
+std::string clientPlace(const Shown& window);
 void press(std::string_view key);
 // Clicks a control of the window (of either form), at its centre unless
 // told how far across and down (fractions of its width and height), from

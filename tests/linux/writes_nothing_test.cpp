@@ -214,7 +214,7 @@ TEST_F(WritesNothing, ThroughADownloadLinkInTheManual) {
     // click has been dealt with.
     click(manual, ControlId::ManualBrowser, 0.5, 0.75);
     launcher.waitLoaded(test_support::fileUri(install.path() / "Manual" / "next.html"));
-    test_support::pressCloseBox(std::stoul(manual.at("xid")));
+    test_support::pressCloseBox(manual);
     launcher.waitHidden(texts::kManualCaption);
     click(window, ControlId::Quit);
   });
