@@ -1,5 +1,7 @@
 #include "linux/gtk_form_window.h"
 
+#include <gdk/gdkwayland.h>
+
 #include <cmath>
 #include <memory>
 
@@ -27,6 +29,20 @@ GtkCssProvider* buttonStyle() {
   return provider;
 }
 
+// On Wayland GTK draws the title bar, and its buttons follow the desktop's
+// layout setting (a minimize button on some desktops), while the window
+// manager hints set at realize reach no one. A title bar of our own, as
+// compact as GTK's, offers the close button alone on every desktop.
+void drawOwnTitleBar(GtkWindow* window) {
+  GtkWidget* const bar = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(bar), gtk_window_get_title(window));
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(bar), ":close");
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "default-decoration");
+  gtk_widget_show(bar);
+  gtk_window_set_titlebar(window, bar);
+}
+
 }  // namespace
 
 FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, BrowserContext& browsers)
@@ -40,6 +56,7 @@ FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, BrowserConte
   gtk_widget_set_name(window_, std::string(layout.name).c_str());
   gtk_window_set_title(window, std::string(layout.caption).c_str());
   gtk_window_set_resizable(window, FALSE);
+  if (GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(window_))) drawOwnTitleBar(window);
   if (layout.hasIcon && pictures.icon) gtk_window_set_icon(window, pictures.icon.get());
   g_signal_connect(window_, "realize", G_CALLBACK(onRealize), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);

@@ -6,14 +6,16 @@
 //   event=shown\ttitle=<t>\tkind=<window|message>\tpid=<the launcher's>
 //     \torigin=<x>,<y>\tinset=<x>,<y>\twidth=<w>\theight=<h>
 //     \tscale=<GDK's scale>\tdpi=<text resolution>\tfocus=<widget>
-//     [\tclose=<x>,<y>][\ttext=<message, LF as \n>\ticon=<name>\tbuttons=<labels>]
+//     [\ttitlebuttons=<kinds>\tclose=<x>,<y>][\ttext=<message, LF as
+//     \n>\ticon=<name>\tbuttons=<labels>]
 //   (sizes and places in the display server's pixels, GTK's times its scale:
 //   width and height are the client area's, without any title bar or shadow
 //   GTK draws; inset is the client area's top-left within the window's
 //   surface, origin the surface's on screen as the display server tells the
 //   window (Wayland tells it nothing: 0,0 there); close is the centre of the
 //   close button GTK draws in its own title bar, from the client area's
-//   top-left, where there is one)
+//   top-left, where there is one; titlebuttons what that bar's buttons do,
+//   in order: menu, icon, minimize, maximize, close)
 //   event=hidden\ttitle=<t>              (once the display server has unmapped it)
 //   event=loaded\turi=<address>          (a web view in it has finished a load)
 
@@ -23,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "message_dialog.h"
 
@@ -42,26 +45,31 @@ std::string escaped(const char* text) {
   return out;
 }
 
-// The close button of the title bar GTK draws itself, if it draws one.
-GtkWidget* closeButton(GtkWidget* widget) {
+// The buttons of the title bar GTK draws itself, if it draws one, in order,
+// and which of them closes.
+struct TitleButtons {
+  std::string kinds;  // "minimize,maximize,close", say
+  GtkWidget* close = nullptr;
+};
+
+void findTitleButtons(GtkWidget* widget, gpointer found) {
+  auto* const buttons = static_cast<TitleButtons*>(found);
   if (GTK_IS_BUTTON(widget) && gtk_widget_get_mapped(widget)) {
     GtkStyleContext* const style = gtk_widget_get_style_context(widget);
-    if (gtk_style_context_has_class(style, "titlebutton") &&
-        gtk_style_context_has_class(style, "close")) {
-      return widget;
+    if (gtk_style_context_has_class(style, "titlebutton")) {
+      for (const char* kind : {"menu", "icon", "minimize", "maximize", "close"}) {
+        if (!gtk_style_context_has_class(style, kind)) continue;
+        if (!buttons->kinds.empty()) buttons->kinds += ',';
+        buttons->kinds += kind;
+        if (std::string_view(kind) == "close" && buttons->close == nullptr) {
+          buttons->close = widget;
+        }
+      }
     }
   }
-  GtkWidget* found = nullptr;
   if (GTK_IS_CONTAINER(widget)) {
-    struct Search {
-      static void visit(GtkWidget* child, gpointer found) {
-        auto* const result = static_cast<GtkWidget**>(found);
-        if (*result == nullptr) *result = closeButton(child);
-      }
-    };
-    gtk_container_forall(GTK_CONTAINER(widget), Search::visit, &found);
+    gtk_container_forall(GTK_CONTAINER(widget), findTitleButtons, found);
   }
-  return found;
 }
 
 std::string pair(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
@@ -90,7 +98,10 @@ std::string describe(GtkWindow* window) {
   line += "\tscale=" + std::to_string(scale);
   line += "\tdpi=" + std::to_string(resolution > 0 ? std::lround(resolution) : 96L);
   line += "\tfocus=" + std::string(focus != nullptr ? gtk_widget_get_name(focus) : "");
-  if (GtkWidget* const close = closeButton(GTK_WIDGET(window))) {
+  TitleButtons titleButtons;
+  findTitleButtons(GTK_WIDGET(window), &titleButtons);
+  if (!titleButtons.kinds.empty()) line += "\ttitlebuttons=" + titleButtons.kinds;
+  if (GtkWidget* const close = titleButtons.close) {
     // Laid out, as the client area, in the surface's pixels.
     GtkAllocation button{};
     gtk_widget_get_allocation(close, &button);

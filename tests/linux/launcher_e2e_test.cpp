@@ -153,6 +153,39 @@ TEST_F(LauncherEndToEnd, AbsurdTextResolutionIsTakenAsTheNearestSaneOne) {
   }
 }
 
+// Each window's title bar offers closing alone, whatever buttons the
+// desktop's layout asks for (here a minimize and a maximize button too, as
+// some desktops ask). On Wayland GTK draws the bar, with the close button
+// only; on X11 the window manager draws it from the window's hints (which
+// the behaviour tests read), and GTK draws none.
+TEST_F(LauncherEndToEnd, TitleBarsOfferClosingAloneWhateverTheDesktopsLayout) {
+  install.write("nowVersion.txt", "1.05");
+  install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>");
+  elsewhere.write("config/glib-2.0/settings/keyfile",
+                  "[org/gnome/desktop/wm/preferences]\n"
+                  "button-layout='icon:minimize,maximize,close'\n");
+  std::vector<std::string> environment = test_support::manualRunEnvironment();
+  environment.push_back("GSETTINGS_BACKEND=keyfile");
+  environment.push_back("XDG_CONFIG_HOME=" + (elsewhere.path() / "config").string());
+  LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, environment);
+  const Shown window = launcher.waitShown(texts::kGameName);
+  launcher.openAndCloseManual(window, install.path());
+  click(window, ControlId::Quit);
+  EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
+
+  const std::optional<std::string> expected =
+      test_support::onWayland() ? std::optional<std::string>("close") : std::nullopt;
+  std::vector<std::string> titles;
+  for (const Shown& shown : launcher.shown()) {
+    titles.push_back(shown.at("title"));
+    const auto buttons = shown.find("titlebuttons");
+    EXPECT_EQ(buttons == shown.end() ? std::nullopt : std::optional(buttons->second), expected)
+        << shown.at("title");
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{std::string(texts::kGameName),
+                                              std::string(texts::kManualCaption)}));
+}
+
 TEST_F(LauncherEndToEnd, EnterAtFirstShowStartsTheGameAndTheLauncherEnds) {
   install.write("nowVersion.txt", "1.05");
   fs::create_directories(install.path() / "Game_VN1");
