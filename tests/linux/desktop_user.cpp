@@ -11,10 +11,16 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "poll_until.h"
 
@@ -52,6 +58,96 @@ void watchMapping() {
 }
 
 }  // namespace
+
+namespace {
+
+std::string variable(const char* name) {
+  const char* const value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+bool onWayland() { return variable("VELUNARA_TEST_DISPLAY_SERVER") == "wayland"; }
+
+std::string waylandMissing() {
+  for (const char* name : {"VELUNARA_WAYLAND_DISPLAY", "VELUNARA_WAYLAND_RUNTIME_DIR",
+                           "VELUNARA_WAYLAND_BUS", "VELUNARA_WAYLAND_INPUT"}) {
+    if (variable(name).empty()) {
+      return std::string("no Wayland session: ") + name +
+             " is not set (scripts/test starts one, start_weston in scripts/lib/session)";
+    }
+  }
+  return {};
+}
+
+namespace {
+
+// In a Wayland run, this process's input goes to the compositor's X display.
+// Before any test runs.
+const bool inputDisplaySet = [] {
+  if (onWayland() && waylandMissing().empty()) {
+    ::setenv("DISPLAY", variable("VELUNARA_WAYLAND_INPUT").c_str(), 1);
+  }
+  return true;
+}();
+
+class WaylandSession : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (onWayland() && !waylandMissing().empty()) GTEST_SKIP() << waylandMissing();
+  }
+};
+
+const auto* const waylandSession = ::testing::AddGlobalTestEnvironment(new WaylandSession);
+
+}  // namespace
+
+void becomeWaylandClient() {
+  ::setenv("GDK_BACKEND", "wayland", 1);
+  ::setenv("WAYLAND_DISPLAY", variable("VELUNARA_WAYLAND_DISPLAY").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", variable("VELUNARA_WAYLAND_RUNTIME_DIR").c_str(), 1);
+  // The session bus whose activation environment names the display, for
+  // the portal WebKit's sandbox starts.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", variable("VELUNARA_WAYLAND_BUS").c_str(), 1);
+}
+
+std::optional<std::pair<int, int>> surfacePlace(long pid, std::string_view title) {
+  gchar** environment = g_get_environ();
+  environment = g_environ_setenv(environment, "WAYLAND_DISPLAY",
+                                 variable("VELUNARA_WAYLAND_DISPLAY").c_str(), TRUE);
+  environment = g_environ_setenv(environment, "XDG_RUNTIME_DIR",
+                                 variable("VELUNARA_WAYLAND_RUNTIME_DIR").c_str(), TRUE);
+  const char* argv[] = {"weston-debug", "scene-graph", nullptr};
+  gchar* output = nullptr;
+  const bool ran =
+      g_spawn_sync(nullptr, const_cast<char**>(argv), environment,
+                   static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
+                   nullptr, nullptr, &output, nullptr, nullptr, nullptr);
+  g_strfreev(environment);
+  std::optional<std::pair<int, int>> place;
+  if (ran && output != nullptr) {
+    // View N (role xdg_toplevel, PID <pid>, …, top-level window '<title>' of <app>, …):
+    //         position: (<x>, <y>) -> (<x>, <y>)
+    std::istringstream lines(output);
+    bool ours = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("View ") != std::string::npos) {
+        ours = line.find("PID " + std::to_string(pid) + ",") != std::string::npos &&
+               line.find("top-level window '" + std::string(title) + "'") != std::string::npos;
+      } else if (ours && line.find("position: (") != std::string::npos) {
+        double x = 0;
+        double y = 0;
+        if (std::sscanf(line.c_str() + line.find('(') + 1, "%lf, %lf", &x, &y) == 2) {
+          place.emplace(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+        }
+        ours = false;
+      }
+    }
+  }
+  g_free(output);
+  return place;
+}
 
 UserScript::UserScript() {
   watchMapping();
@@ -113,7 +209,21 @@ void requestClose(Display* display, Window window) {
 
 }  // namespace
 
-void pressCloseBox(GtkWindow* window) { requestClose(xDisplay(window), xWindow(window)); }
+void pressCloseBox(GtkWindow* window) {
+  if (!onWayland()) {
+    requestClose(xDisplay(window), xWindow(window));
+  } else if (GtkWidget* const close = closeButton(window)) {
+    // No window manager there: the close button of the title bar GTK draws.
+    clickOn(close);
+  } else if (GTK_IS_DIALOG(window)) {
+    // GTK draws a message box no title bar there: the player closes it with
+    // Escape, as GTK's dialogs take it.
+    focusWindow(window);
+    pressKey("Escape");
+  } else {
+    ADD_FAILURE() << "the window \"" << gtk_window_get_title(window) << "\" has no close button";
+  }
+}
 
 void pressCloseBox(unsigned long xWindow) {
   Display* const display = XOpenDisplay(nullptr);
@@ -267,7 +377,15 @@ void xdotool(const std::vector<std::string>& arguments) {
 }
 
 void focusWindow(GtkWindow* window) {
-  xdotool({"windowfocus", "--sync", std::to_string(xWindow(window))});
+  if (!onWayland()) {
+    xdotool({"windowfocus", "--sync", std::to_string(xWindow(window))});
+    return;
+  }
+  // The compositor gives the keyboard to the window clicked: a click into
+  // the client area's top-left corner, where no control of any window lies.
+  GtkWidget* const client = gtk_bin_get_child(GTK_BIN(window));
+  clickOn(client, 1.0 / std::max(gtk_widget_get_allocated_width(client), 1),
+          1.0 / std::max(gtk_widget_get_allocated_height(client), 1));
 }
 
 void pressKey(std::string_view key) { xdotool({"key", std::string(key)}); }
@@ -279,11 +397,60 @@ void clickOn(GtkWidget* widget, double across, double down, int button) {
   gtk_widget_translate_coordinates(
       widget, toplevel, static_cast<int>(gtk_widget_get_allocated_width(widget) * across),
       static_cast<int>(gtk_widget_get_allocated_height(widget) * down), &x, &y);
-  int left = 0;
-  int top = 0;
-  gdk_window_get_origin(gtk_widget_get_window(toplevel), &left, &top);
+  const auto [left, top] = surfaceOnScreen(GTK_WINDOW(toplevel));
   xdotool({"mousemove", std::to_string(left + x), std::to_string(top + y), "click",
            std::to_string(button)});
+}
+
+std::pair<int, int> surfaceOnScreen(GtkWindow* window) {
+  if (onWayland()) {
+    // GDK knows nothing of it there: where the compositor says.
+    const auto place = surfacePlace(::getpid(), gtk_window_get_title(window));
+    EXPECT_TRUE(place) << "weston does not show \"" << gtk_window_get_title(window) << "\"";
+    return place.value_or(std::pair{0, 0});
+  }
+  int left = 0;
+  int top = 0;
+  gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window)), &left, &top);
+  return {left, top};
+}
+
+namespace {
+
+void findTitleButtons(GtkWidget* widget, gpointer found) {
+  auto* const buttons = static_cast<std::vector<std::pair<std::string, GtkWidget*>>*>(found);
+  if (GTK_IS_BUTTON(widget) && gtk_widget_get_mapped(widget)) {
+    GtkStyleContext* const style = gtk_widget_get_style_context(widget);
+    if (gtk_style_context_has_class(style, "titlebutton")) {
+      for (const char* kind : {"menu", "icon", "minimize", "maximize", "close"}) {
+        if (gtk_style_context_has_class(style, kind)) buttons->emplace_back(kind, widget);
+      }
+    }
+  }
+  if (GTK_IS_CONTAINER(widget)) {
+    gtk_container_forall(GTK_CONTAINER(widget), findTitleButtons, found);
+  }
+}
+
+std::vector<std::pair<std::string, GtkWidget*>> titleButtonsOf(GtkWindow* window) {
+  std::vector<std::pair<std::string, GtkWidget*>> buttons;
+  findTitleButtons(GTK_WIDGET(window), &buttons);
+  return buttons;
+}
+
+}  // namespace
+
+std::vector<std::string> titleButtons(GtkWindow* window) {
+  std::vector<std::string> kinds;
+  for (const auto& [kind, button] : titleButtonsOf(window)) kinds.push_back(kind);
+  return kinds;
+}
+
+GtkWidget* closeButton(GtkWindow* window) {
+  for (const auto& [kind, button] : titleButtonsOf(window)) {
+    if (kind == "close") return button;
+  }
+  return nullptr;
 }
 
 void dismiss(GtkWindow* dialog) {

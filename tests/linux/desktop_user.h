@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "find_widget.h"
@@ -16,9 +18,26 @@
 
 namespace velunara::test_support {
 
+// Whether the windows run on Wayland in this run (VELUNARA_TEST_DISPLAY_SERVER
+// is "wayland"): in the weston that start_weston in scripts/lib/session
+// started, whose X display (VELUNARA_WAYLAND_INPUT) becomes this process's
+// DISPLAY, so xdotool's input reaches them through the compositor. Else on
+// X11, the display DISPLAY names. A Wayland run without that weston skips
+// every test.
+bool onWayland();
+// On Wayland, why the run cannot be made (no weston session given), or "".
+std::string waylandMissing();
+// Makes GTK in this process a client of that weston alone, as in a session
+// without Xwayland; before GTK starts.
+void becomeWaylandClient();
+// Where weston has put the top-left of the surface of the window `title` of
+// the program `pid`, as its scene graph says; empty while it does not show.
+std::optional<std::pair<int, int>> surfacePlace(long pid, std::string_view title);
+
 // The visible toplevel window with this title, or nullptr.
 GtkWindow* shownWindow(std::string_view title);
-// Closes the window as its close box does (the window manager's request).
+// Closes the window as its close box does: on X11 the window manager's
+// request, on Wayland a click on the close button of GTK's title bar.
 void pressCloseBox(GtkWindow* window);
 
 // The same for a window of another program, by its X window id.
@@ -55,6 +74,15 @@ void pressKey(std::string_view key);  // xdotool's key names: "Tab", "Return", "
 // unless told how far across and down (fractions of its width and height).
 void clickOn(GtkWidget* widget, double across = 0.5, double down = 0.5, int button = 1);
 
+// Where the window's surface (with whatever title bar and shadow GTK draws
+// around the client area) has its top-left corner on screen.
+std::pair<int, int> surfaceOnScreen(GtkWindow* window);
+// The kinds of the buttons of the title bar GTK draws itself, if it draws
+// one, in order ("menu", "icon", "minimize", "maximize", "close"), and the
+// one that closes, or nullptr.
+std::vector<std::string> titleButtons(GtkWindow* window);
+GtkWidget* closeButton(GtkWindow* window);
+
 // Presses the dialog's one button (OK).
 void dismiss(GtkWindow* dialog);
 
@@ -69,7 +97,7 @@ std::string pageUri(const std::filesystem::path& path);
 bool waitFor(const std::function<bool()>& done, double seconds = 10);
 
 // The window-manager functions the window offers (_MOTIF_WM_HINTS), as
-// GDK's flags, or -1 when it sets none.
+// GDK's flags, or -1 when it sets none. X11 only.
 long offeredFunctions(GtkWindow* window);
 
 }  // namespace velunara::test_support

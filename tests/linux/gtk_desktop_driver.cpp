@@ -3,9 +3,13 @@
 // Also the layout checks the GTK window tests share.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <chrono>
+#include <set>
+#include <utility>
 
 #include "desktop_driver.h"
 #include "gtk_forms_fixture.h"
@@ -14,12 +18,22 @@
 
 namespace velunara::test_support {
 
-int clientWidth(GtkWindow* window) {
-  return gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(window)));
+namespace {
+
+// The client area within the window's surface: on X11 the whole surface;
+// on Wayland the window's child, below the title bar and inside the shadow
+// GTK draws around it there.
+GtkAllocation clientArea(GtkWindow* window) {
+  GtkAllocation client{0, 0, gdk_window_get_width(gtk_widget_get_window(GTK_WIDGET(window))),
+                       gdk_window_get_height(gtk_widget_get_window(GTK_WIDGET(window)))};
+  if (onWayland()) gtk_widget_get_allocation(gtk_bin_get_child(GTK_BIN(window)), &client);
+  return client;
 }
-int clientHeight(GtkWindow* window) {
-  return gdk_window_get_height(gtk_widget_get_window(GTK_WIDGET(window)));
-}
+
+}  // namespace
+
+int clientWidth(GtkWindow* window) { return clientArea(window).width; }
+int clientHeight(GtkWindow* window) { return clientArea(window).height; }
 
 PixelRect placeOf(GtkWidget* widget) {
   GtkAllocation place{};
@@ -31,7 +45,13 @@ void expectMatchesLayout(GtkWindow* window, const FormLayout& layout, int dpi) {
   constexpr long kMoveAndClose = GDK_FUNC_MOVE | GDK_FUNC_CLOSE;
   EXPECT_EQ(gtk_window_get_title(window), layout.caption);
   EXPECT_FALSE(gtk_window_get_resizable(window));
-  EXPECT_EQ(offeredFunctions(window), kMoveAndClose) << "no minimize, maximize or resize";
+  if (onWayland()) {
+    // No window manager reads the hints there: the title bar GTK draws
+    // offers what the window does.
+    EXPECT_EQ(titleButtons(window), std::vector<std::string>{"close"});
+  } else {
+    EXPECT_EQ(offeredFunctions(window), kMoveAndClose) << "no minimize, maximize or resize";
+  }
   EXPECT_EQ(clientWidth(window), twipsToPixels(layout.clientWidth, dpi));
   EXPECT_EQ(clientHeight(window), twipsToPixels(layout.clientHeight, dpi));
   GdkPixbuf* const icon = gtk_window_get_icon(window);
@@ -100,8 +120,34 @@ class GtkDesktopDriver final : public DesktopDriver {
     drive(platform_, install);
   }
 
+  // On Wayland GTK maps a window without waiting for the compositor: it
+  // shows once weston shows it too, settled where two looks a moment apart
+  // find it at the same place. Once gone, weston has let it go too, and
+  // given the keyboard to the window under it.
   [[nodiscard]] bool shows(std::string_view title) const override {
-    return shownWindow(title) != nullptr;
+    GtkWindow* const shown = shownWindow(title);
+    if (!onWayland()) return shown != nullptr;
+    if (shown == nullptr) {
+      if (shownBefore_.erase(std::string(title)) != 0) gdk_display_sync(gdk_display_get_default());
+      return false;
+    }
+    auto* look = static_cast<Look*>(g_object_get_data(G_OBJECT(shown), kLook));
+    if (look == nullptr) {
+      look = new Look;
+      g_object_set_data_full(G_OBJECT(shown), kLook, look,
+                             [](gpointer data) { delete static_cast<Look*>(data); });
+    }
+    // Looks far enough apart to leave the main loop time to draw: the script
+    // polls at a higher priority than GTK's drawing, and each look waits
+    // for weston.
+    const auto now = std::chrono::steady_clock::now();
+    if (look->settled || now - look->when < std::chrono::milliseconds(100)) return look->settled;
+    look->when = now;
+    const auto place = surfacePlace(::getpid(), title);
+    look->settled = place && place == look->place;
+    look->place = place;
+    if (look->settled) shownBefore_.emplace(title);
+    return look->settled;
   }
   void close(std::string_view title) override { pressCloseBox(window(title)); }
   [[nodiscard]] std::string ownerOf(std::string_view title) const override {
@@ -119,13 +165,15 @@ class GtkDesktopDriver final : public DesktopDriver {
     return grab == nullptr || gtk_widget_get_toplevel(grab) == GTK_WIDGET(window(title));
   }
   void moveTo(std::string_view title, int left) override {
-    gtk_window_move(window(title), left, 0);
+    if (onWayland()) {
+      dragTo(window(title), left);
+    } else {
+      gtk_window_move(window(title), left, 0);
+    }
   }
   [[nodiscard]] int leftOf(std::string_view title) const override {
-    int left = 0;
-    int top = 0;
-    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window(title))), &left, &top);
-    return left;
+    GtkWindow* const shown = window(title);
+    return surfaceOnScreen(shown).first + clientArea(shown).x;
   }
   void expectFollowsLayout(std::string_view title, const FormLayout& layout) override {
     GtkWindow* const shown = window(title);
@@ -214,9 +262,52 @@ class GtkDesktopDriver final : public DesktopDriver {
     return shown;
   }
 
+  // Moves the window with the compositor's own gesture, a drag with the
+  // Super key held, which involves no client: the program cannot place a
+  // window itself there, and GTK's title-bar drag would need this process's
+  // main loop to run in the midst of the drag.
+  static void dragTo(GtkWindow* window, int left) {
+    const auto [x, y] = surfaceOnScreen(window);
+    const GtkAllocation client = clientArea(window);
+    const int fromX = x + client.x + 1;
+    const int fromY = y + client.y + 1;
+    const int toX = fromX + left - (x + client.x);
+    xdotool({"mousemove",
+             std::to_string(fromX),
+             std::to_string(fromY),
+             "keydown",
+             "super",
+             "mousedown",
+             "1",
+             "mousemove",
+             std::to_string(fromX + 10),
+             std::to_string(fromY),
+             "sleep",
+             "0.1",
+             "mousemove",
+             std::to_string(toX),
+             std::to_string(fromY),
+             "sleep",
+             "0.1",
+             "mouseup",
+             "1",
+             "keyup",
+             "super"});
+  }
+
   const TempFolder& install_;
   TestPlatform<GtkPlatform> platform_;
   WebKitWebView* notedView_ = nullptr;
+  // Where weston showed a window at the last look, until it has settled,
+  // kept with the window.
+  struct Look {
+    std::optional<std::pair<int, int>> place;
+    bool settled = false;
+    std::chrono::steady_clock::time_point when;
+  };
+  static constexpr const char* kLook = "velunara-test-look";
+  // The titles of the windows seen settled on screen.
+  mutable std::set<std::string, std::less<>> shownBefore_;
 };
 
 bool inside(const GdkRectangle& part, const GdkRectangle& whole) {
@@ -236,6 +327,23 @@ std::vector<std::string> GtkDesktopDriver::offScreen(std::string_view title) con
   gdk_monitor_get_geometry(
       gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(box)), frame), &screen);
   std::vector<std::string> outside;
+  if (onWayland()) {
+    // Where the box goes is weston's choice there, which no client can ask
+    // for: the box's client area fits on its monitor, and its buttons lie
+    // within it.
+    const GdkRectangle client = clientArea(box);
+    if (client.width > screen.width || client.height > screen.height) {
+      outside.push_back("the window of " + describe(client));
+    }
+    for (GtkButton* button : shownButtons(box)) {
+      GdkRectangle place{};
+      gtk_widget_get_allocation(GTK_WIDGET(button), &place);
+      gtk_widget_translate_coordinates(GTK_WIDGET(button), GTK_WIDGET(box), 0, 0, &place.x,
+                                       &place.y);
+      if (!inside(place, client)) outside.push_back("its button at " + describe(place));
+    }
+    return outside;
+  }
   GdkRectangle extents{};
   gdk_window_get_frame_extents(frame, &extents);
   if (!inside(extents, screen)) outside.push_back("the window at " + describe(extents));

@@ -127,9 +127,14 @@ TEST_F(GtkFormsTest, WindowsFollowTheDesktopsTextResolution) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (velunara::test_support::onWayland()) {
+    // Without weston every test skips, saying why.
+    if (!velunara::test_support::waylandMissing().empty()) return RUN_ALL_TESTS();
+    velunara::test_support::becomeWaylandClient();
+  }
   // Listing the tests needs no display.
   if (!GTEST_FLAG_GET(list_tests) && !gtk_init_check(nullptr, nullptr)) {
-    std::fprintf(stderr, "these tests need an X display (DISPLAY)\n");
+    std::fprintf(stderr, "these tests need a display (DISPLAY, or weston's on Wayland)\n");
     return EXIT_FAILURE;
   }
   return RUN_ALL_TESTS();

@@ -31,77 +31,7 @@ std::string variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-bool onWayland() { return variable("VELUNARA_TEST_DISPLAY_SERVER") == "wayland"; }
-
-std::string waylandMissing() {
-  for (const char* name : {"VELUNARA_WAYLAND_DISPLAY", "VELUNARA_WAYLAND_RUNTIME_DIR",
-                           "VELUNARA_WAYLAND_BUS", "VELUNARA_WAYLAND_INPUT"}) {
-    if (variable(name).empty()) {
-      return std::string("no Wayland session: ") + name +
-             " is not set (scripts/test starts one, start_weston in scripts/lib/session)";
-    }
-  }
-  return {};
-}
-
 namespace {
-
-// In a Wayland run, this process's input goes to the compositor's X display;
-// the launcher itself gets the Wayland display alone. Before any test runs.
-const bool inputDisplaySet = [] {
-  if (onWayland() && waylandMissing().empty()) {
-    ::setenv("DISPLAY", variable("VELUNARA_WAYLAND_INPUT").c_str(), 1);
-  }
-  return true;
-}();
-
-class WaylandSession : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (onWayland() && !waylandMissing().empty()) GTEST_SKIP() << waylandMissing();
-  }
-};
-
-const auto* const waylandSession = ::testing::AddGlobalTestEnvironment(new WaylandSession);
-
-// Where weston has put the top-left of the surface of the window `title` of
-// the program `pid`, as its scene graph says (weston runs with --debug).
-std::optional<std::pair<int, int>> surfacePlace(const std::string& pid, const std::string& title) {
-  gchar** environment = g_get_environ();
-  environment = g_environ_setenv(environment, "WAYLAND_DISPLAY",
-                                 variable("VELUNARA_WAYLAND_DISPLAY").c_str(), TRUE);
-  environment = g_environ_setenv(environment, "XDG_RUNTIME_DIR",
-                                 variable("VELUNARA_WAYLAND_RUNTIME_DIR").c_str(), TRUE);
-  const char* argv[] = {"weston-debug", "scene-graph", nullptr};
-  gchar* output = nullptr;
-  const bool ran =
-      g_spawn_sync(nullptr, const_cast<char**>(argv), environment,
-                   static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL),
-                   nullptr, nullptr, &output, nullptr, nullptr, nullptr);
-  g_strfreev(environment);
-  std::optional<std::pair<int, int>> place;
-  if (ran && output != nullptr) {
-    // View N (role xdg_toplevel, PID <pid>, …, top-level window '<title>' of <app>, …):
-    //         position: (<x>, <y>) -> (<x>, <y>)
-    std::istringstream lines(output);
-    bool ours = false;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.find("View ") != std::string::npos) {
-        ours = line.find("PID " + pid + ",") != std::string::npos &&
-               line.find("top-level window '" + title + "'") != std::string::npos;
-      } else if (ours && line.find("position: (") != std::string::npos) {
-        double x = 0;
-        double y = 0;
-        if (std::sscanf(line.c_str() + line.find('(') + 1, "%lf, %lf", &x, &y) == 2) {
-          place.emplace(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
-        }
-        ours = false;
-      }
-    }
-  }
-  g_free(output);
-  return place;
-}
 
 std::pair<int, int> pairOf(const std::string& text) {
   const std::size_t comma = text.find(',');
@@ -118,7 +48,7 @@ std::optional<std::pair<int, int>> clientOnScreen(const Shown& window) {
     const auto [x, y] = pairOf(window.at("origin"));
     return std::pair{x + insetX, y + insetY};
   }
-  const auto surface = surfacePlace(window.at("pid"), window.at("title"));
+  const auto surface = surfacePlace(std::stol(window.at("pid")), window.at("title"));
   if (!surface) return std::nullopt;
   return std::pair{surface->first + insetX, surface->second + insetY};
 }
@@ -382,7 +312,8 @@ void pressCloseBox(const Shown& window) {
     const auto [x, y] = pairOf(window.at("close"));
     for (int attempt = 0; attempt < 3; ++attempt) {
       clickAt(std::stoi(window.at("x")) + x, std::stoi(window.at("y")) + y);
-      if (pollUntil(2s, [&] { return !surfacePlace(window.at("pid"), window.at("title")); })) {
+      if (pollUntil(
+              2s, [&] { return !surfacePlace(std::stol(window.at("pid")), window.at("title")); })) {
         return;
       }
     }

@@ -22,15 +22,6 @@ namespace velunara::test_support {
 // waitShown adds "x" and "y", where its client area is on screen.
 using Shown = std::map<std::string, std::string>;
 
-// Whether the launcher runs on Wayland in this run (VELUNARA_TEST_DISPLAY_SERVER
-// is "wayland"): in the weston that start_weston in scripts/lib/session
-// started, whose X display (VELUNARA_WAYLAND_INPUT) becomes this process's
-// DISPLAY, so xdotool's input reaches the launcher through the compositor.
-// Else on X11, the display DISPLAY names.
-bool onWayland();
-// On Wayland, why the run cannot be made (no weston session given), or "".
-std::string waylandMissing();
-
 // A program built beside the test programs.
 std::filesystem::path besideTests(std::string_view name);
 
