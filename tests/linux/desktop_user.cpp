@@ -207,6 +207,32 @@ void requestClose(Display* display, Window window) {
   XFlush(display);
 }
 
+// A close click that weston swallowed while it handed the keyboard over is
+// made again, as a player would click again: while the window stays on
+// screen, every 700 ms, three times at most.
+struct CloseAgain {
+  GWeakRef window;
+  int left = 3;
+};
+
+gboolean clickCloseAgain(gpointer data) {
+  auto* const again = static_cast<CloseAgain*>(data);
+  bool clicked = false;
+  if (auto* const window = static_cast<GtkWidget*>(g_weak_ref_get(&again->window))) {
+    if (gtk_widget_get_mapped(window) && again->left-- > 0) {
+      if (GtkWidget* const close = closeButton(GTK_WINDOW(window))) {
+        clickOn(close);
+        clicked = true;
+      }
+    }
+    g_object_unref(window);
+  }
+  if (clicked) return G_SOURCE_CONTINUE;
+  g_weak_ref_clear(&again->window);
+  delete again;
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 void pressCloseBox(GtkWindow* window) {
@@ -215,6 +241,9 @@ void pressCloseBox(GtkWindow* window) {
   } else if (GtkWidget* const close = closeButton(window)) {
     // No window manager there: the close button of the title bar GTK draws.
     clickOn(close);
+    auto* const again = new CloseAgain;
+    g_weak_ref_init(&again->window, window);
+    g_timeout_add(700, clickCloseAgain, again);
   } else if (GTK_IS_DIALOG(window)) {
     // GTK draws a message box no title bar there: the player closes it with
     // Escape, as GTK's dialogs take it.
