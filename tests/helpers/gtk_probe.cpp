@@ -25,9 +25,9 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
 #include "message_dialog.h"
+#include "title_bar.h"
 
 namespace {
 
@@ -43,33 +43,6 @@ std::string escaped(const char* text) {
     }
   }
   return out;
-}
-
-// The buttons of the title bar GTK draws itself, if it draws one, in order,
-// and which of them closes.
-struct TitleButtons {
-  std::string kinds;  // "minimize,maximize,close", say
-  GtkWidget* close = nullptr;
-};
-
-void findTitleButtons(GtkWidget* widget, gpointer found) {
-  auto* const buttons = static_cast<TitleButtons*>(found);
-  if (GTK_IS_BUTTON(widget) && gtk_widget_get_mapped(widget)) {
-    GtkStyleContext* const style = gtk_widget_get_style_context(widget);
-    if (gtk_style_context_has_class(style, "titlebutton")) {
-      for (const char* kind : {"menu", "icon", "minimize", "maximize", "close"}) {
-        if (!gtk_style_context_has_class(style, kind)) continue;
-        if (!buttons->kinds.empty()) buttons->kinds += ',';
-        buttons->kinds += kind;
-        if (std::string_view(kind) == "close" && buttons->close == nullptr) {
-          buttons->close = widget;
-        }
-      }
-    }
-  }
-  if (GTK_IS_CONTAINER(widget)) {
-    gtk_container_forall(GTK_CONTAINER(widget), findTitleButtons, found);
-  }
 }
 
 std::string pair(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
@@ -98,10 +71,15 @@ std::string describe(GtkWindow* window) {
   line += "\tscale=" + std::to_string(scale);
   line += "\tdpi=" + std::to_string(resolution > 0 ? std::lround(resolution) : 96L);
   line += "\tfocus=" + std::string(focus != nullptr ? gtk_widget_get_name(focus) : "");
-  TitleButtons titleButtons;
-  findTitleButtons(GTK_WIDGET(window), &titleButtons);
-  if (!titleButtons.kinds.empty()) line += "\ttitlebuttons=" + titleButtons.kinds;
-  if (GtkWidget* const close = titleButtons.close) {
+  std::string kinds;
+  GtkWidget* close = nullptr;
+  for (const auto& [kind, button] : velunara::test_support::titleButtonsOf(window)) {
+    if (!kinds.empty()) kinds += ',';
+    kinds += kind;
+    if (kind == "close" && close == nullptr) close = button;
+  }
+  if (!kinds.empty()) line += "\ttitlebuttons=" + kinds;
+  if (close != nullptr) {
     // Laid out, as the client area, in the surface's pixels.
     GtkAllocation button{};
     gtk_widget_get_allocation(close, &button);

@@ -1,6 +1,7 @@
 #include "desktop_user.h"
 
 #include "message_dialog.h"
+#include "title_bar.h"
 
 // GoogleTest first: Xlib defines macros (None, Bool) that clash with it.
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -103,13 +105,19 @@ const auto* const waylandSession = ::testing::AddGlobalTestEnvironment(new Wayla
 
 }  // namespace
 
+std::map<std::string, std::string> waylandClientEnvironment() {
+  return {{"GDK_BACKEND", "wayland"},
+          {"WAYLAND_DISPLAY", variable("VELUNARA_WAYLAND_DISPLAY")},
+          {"XDG_RUNTIME_DIR", variable("VELUNARA_WAYLAND_RUNTIME_DIR")},
+          // The session bus whose activation environment names the display,
+          // for the portal WebKit's sandbox starts.
+          {"DBUS_SESSION_BUS_ADDRESS", variable("VELUNARA_WAYLAND_BUS")}};
+}
+
 void becomeWaylandClient() {
-  ::setenv("GDK_BACKEND", "wayland", 1);
-  ::setenv("WAYLAND_DISPLAY", variable("VELUNARA_WAYLAND_DISPLAY").c_str(), 1);
-  ::setenv("XDG_RUNTIME_DIR", variable("VELUNARA_WAYLAND_RUNTIME_DIR").c_str(), 1);
-  // The session bus whose activation environment names the display, for
-  // the portal WebKit's sandbox starts.
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", variable("VELUNARA_WAYLAND_BUS").c_str(), 1);
+  for (const auto& [name, value] : waylandClientEnvironment()) {
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
 }
 
 std::optional<std::pair<int, int>> surfacePlace(long pid, std::string_view title) {
@@ -443,31 +451,6 @@ std::pair<int, int> surfaceOnScreen(GtkWindow* window) {
   gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window)), &left, &top);
   return {left, top};
 }
-
-namespace {
-
-void findTitleButtons(GtkWidget* widget, gpointer found) {
-  auto* const buttons = static_cast<std::vector<std::pair<std::string, GtkWidget*>>*>(found);
-  if (GTK_IS_BUTTON(widget) && gtk_widget_get_mapped(widget)) {
-    GtkStyleContext* const style = gtk_widget_get_style_context(widget);
-    if (gtk_style_context_has_class(style, "titlebutton")) {
-      for (const char* kind : {"menu", "icon", "minimize", "maximize", "close"}) {
-        if (gtk_style_context_has_class(style, kind)) buttons->emplace_back(kind, widget);
-      }
-    }
-  }
-  if (GTK_IS_CONTAINER(widget)) {
-    gtk_container_forall(GTK_CONTAINER(widget), findTitleButtons, found);
-  }
-}
-
-std::vector<std::pair<std::string, GtkWidget*>> titleButtonsOf(GtkWindow* window) {
-  std::vector<std::pair<std::string, GtkWidget*>> buttons;
-  findTitleButtons(GTK_WIDGET(window), &buttons);
-  return buttons;
-}
-
-}  // namespace
 
 std::vector<std::string> titleButtons(GtkWindow* window) {
   std::vector<std::string> kinds;

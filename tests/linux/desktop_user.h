@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,11 @@ namespace velunara::test_support {
 bool onWayland();
 // On Wayland, why the run cannot be made (no weston session given), or "".
 std::string waylandMissing();
-// Makes GTK in this process a client of that weston alone, as in a session
-// without Xwayland; before GTK starts.
+// What makes a GTK program a client of that weston alone, as in a session
+// without Xwayland: GDK's backend, the display, the runtime folder and the
+// session bus.
+std::map<std::string, std::string> waylandClientEnvironment();
+// Makes GTK in this process such a client; before GTK starts.
 void becomeWaylandClient();
 // Where weston has put the top-left of the surface of the window `title` of
 // the program `pid`, as its scene graph says; empty while it does not show.

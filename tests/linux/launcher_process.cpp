@@ -26,11 +26,6 @@ using namespace std::chrono_literals;
 // How long the launcher may take to show or load anything.
 constexpr auto kPatience = 15s;
 
-std::string variable(const char* name) {
-  const char* const value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 namespace {
 
 std::pair<int, int> pairOf(const std::string& text) {
@@ -109,14 +104,8 @@ LauncherProcess::LauncherProcess(const fs::path& install, const fs::path& cwd,
     if (const char* value = std::getenv(name)) variables[name] = value;
   }
   if (onWayland()) {
-    // Wayland alone, as in a session without Xwayland; the session bus
-    // whose activation environment names the display, for the portal
-    // WebKit's sandbox starts.
-    variables.erase("DISPLAY");
-    variables["GDK_BACKEND"] = "wayland";
-    variables["WAYLAND_DISPLAY"] = variable("VELUNARA_WAYLAND_DISPLAY");
-    variables["XDG_RUNTIME_DIR"] = variable("VELUNARA_WAYLAND_RUNTIME_DIR");
-    variables["DBUS_SESSION_BUS_ADDRESS"] = variable("VELUNARA_WAYLAND_BUS");
+    variables.erase("DISPLAY");  // Wayland alone
+    for (const auto& [name, value] : waylandClientEnvironment()) variables[name] = value;
   }
   for (const std::string& entry : environment) {
     const std::size_t equals = entry.find('=');
