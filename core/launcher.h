@@ -43,6 +43,11 @@ class Launcher {
   // Says that the manual cannot be shown, and `reason`.
   void reportManualUnavailable(const std::string& reason);
 
+  // `path` as a message shows it to the player (PlatformServices::displayPath).
+  [[nodiscard]] std::string displayPath(const std::string& path) const {
+    return platform_.displayPath(path);
+  }
+
   // The full path of a file at a fixed place under the install folder.
   [[nodiscard]] std::string installFolderPath(std::string_view name) const;
 

@@ -188,8 +188,18 @@ bool isDesktopLocation(std::string_view location) {
   return rest.size() > 2 && rest.starts_with("//") && rest.find_first_of("/?#", 2) != 2;
 }
 
+bool isThePagesOwnDoing(std::string_view location) {
+  const std::string scheme = schemeOf(location);
+  if (scheme == "javascript") return true;
+  if (scheme != "about") return false;
+  const std::string_view page = location.substr(scheme.size() + 1);
+  const std::string_view name = page.substr(0, page.find_first_of("?#"));
+  return equalIgnoringAsciiCase(name, "blank") || equalIgnoringAsciiCase(name, "srcdoc");
+}
+
 LinkTarget whereLinkGoes(std::string_view location, std::string_view installFolder) {
   if (isDesktopLocation(location)) return LinkTarget::Desktop;
+  if (isThePagesOwnDoing(location)) return LinkTarget::PageItself;
   const bool windows = isWindowsFolder(installFolder);
   const std::string scheme = schemeOf(location);
   std::optional<std::string> path;

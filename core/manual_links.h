@@ -8,9 +8,10 @@
 namespace velunara {
 
 enum class LinkTarget {
-  Manual,   // a page under the install folder: shown in the manual window
-  Desktop,  // a web or mail address: handed to the player's own browser or mail program
-  Nowhere,  // anything else: refused quietly
+  Manual,      // a page under the install folder: shown in the manual window
+  Desktop,     // a web or mail address: handed to the player's own browser or mail program
+  PageItself,  // the page's own doing (isThePagesOwnDoing): left to the engine
+  Nowhere,     // anything else: refused quietly
 };
 
 // `location` is what the browser engine reports: a URI, or on Windows also a
@@ -23,9 +24,17 @@ enum class LinkTarget {
 //   percent-decoding and resolving "." and "..", with any query or
 //   fragment: Manual.
 // - http: and https: with a host, and mailto: (scheme in any case): Desktop.
+// - what isThePagesOwnDoing says: PageItself.
 // - anything else (other schemes, file: outside the install folder, a path
-//   holding a NUL or climbing above its root, javascript:): Nowhere.
+//   holding a NUL or climbing above its root): Nowhere.
 [[nodiscard]] LinkTarget whereLinkGoes(std::string_view location, std::string_view installFolder);
+
+// Whether `location` is no place at all but the page's own doing: a
+// javascript: link, which runs a script of the page in it, or the empty
+// document of a frame, about:blank or about:srcdoc (a frame's markup written
+// in the page). The engine goes there as it would; it leaves nothing and
+// is never the player's asking to go anywhere.
+[[nodiscard]] bool isThePagesOwnDoing(std::string_view location);
 
 // Whether `location` may be handed to the desktop's default handler: an
 // http:, https: or mailto: address, and nothing that could start a program.

@@ -78,6 +78,10 @@ inline constexpr std::string_view kInstallFolderUnknown =
     "ランチャーのある場所を読み取れないため、ゲームもバージョン指定ファイルも探せません。";
 inline constexpr std::string_view kManualNotShown = "マニュアルを表示できません！";
 inline constexpr std::string_view kPageNotOpened = "ページを開けません！";
+// The page the manual window shows when its start page cannot be shown:
+// kManualNotShown, the start page's path, then this.
+inline constexpr std::string_view kStartPageUnreadable =
+    "このページがないか、ファイルとして開けません。";
 
 // Why a game did not start (Linux).
 inline constexpr std::string_view kFolderNotAProgram =

@@ -4,7 +4,11 @@
 // build the real windows from the layouts and route their events here;
 // everything else the forms do goes through the core's Launcher.
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "form_layout.h"
 #include "launcher.h"
@@ -33,18 +37,35 @@ class Form {
 
 class ManualForm final : public Form {
  public:
-  explicit ManualForm(Launcher& launcher) : launcher_(launcher) {}
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // `now` tells the time; tests give a clock of their own.
+  explicit ManualForm(Launcher& launcher, Clock now = std::chrono::steady_clock::now)
+      : launcher_(launcher), now_(std::move(now)) {}
   [[nodiscard]] const FormLayout& layout() const override { return manualLayout(); }
-  // Navigates the manual browser to the manual's start page; where the browser
-  // cannot be made, says so and closes.
+  // Navigates the manual browser to the manual's start page, with a short
+  // page that says so where it cannot be shown; where the browser cannot be
+  // made, says so and closes.
   bool load(FormControls& controls) override;
-  // Pages of the install folder show here; web and mail addresses the
-  // player follows go to the desktop; nothing else goes anywhere
-  // (whereLinkGoes).
+  // Pages of the install folder show here, and the page's own doing
+  // (javascript: links, empty frames) is left to it; web and mail
+  // addresses the player follows go to the desktop, each once however
+  // often the player asks within a second (a double-click, a key held);
+  // nothing else goes anywhere (whereLinkGoes).
   bool beforeNavigate(ControlId id, const Navigation& navigation) override;
 
  private:
+  // Hands `location` to the desktop unless it went there just now.
+  void handOver(const std::string& location);
+
+  struct HandOver {
+    std::string location;
+    std::chrono::steady_clock::time_point at;
+  };
+
   Launcher& launcher_;
+  Clock now_;
+  std::vector<HandOver> recentHandOvers_;  // within the last second
 };
 
 class LauncherForm final : public Form {

@@ -51,7 +51,9 @@ class Browser {
 
   // Shows the page at `location`, here a plain file-system path in the
   // system's own form; the backend turns it into whatever its engine needs.
-  virtual void navigate(const std::string& location) = 0;
+  // Where that page cannot be shown (no such file, no regular file, or
+  // refused), the browser shows `instead`, an HTML page, in its place.
+  virtual void navigate(const std::string& location, const std::string& instead) = 0;
 
   // Why the control could not be made (its engine is missing, say), or ""
   // when it works.

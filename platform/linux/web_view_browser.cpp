@@ -1,9 +1,8 @@
 #include "linux/web_view_browser.h"
 
-#include <fcntl.h>
+#include <errno.h>
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,50 +23,28 @@ namespace {
 
 constexpr const char* kBrowserKey = "velunara-browser";
 
-// WebKit reads the path of a file URI as UTF-8 and cannot open a file whose
-// path is not. Such pages go through this scheme instead, which stands for
-// "file:" exactly (same path, same escapes) and is served here from the raw
-// bytes. Relative links and style sheets stay within it.
-constexpr std::string_view kRawFileScheme = "velunara-file";
+// Every page of the manual, and every file its pages load, goes through
+// this scheme, which stands for "file:" exactly (same path, same escapes)
+// and is served by the launcher (WebViewBrowser::open), in whatever
+// encoding the install folder is named. WebKit would load a file: page's
+// pictures, style sheets and scripts itself, following any link and
+// opening devices; relative links stay within the scheme.
+constexpr std::string_view kPageScheme = "velunara-file";
 
-// A location in our own scheme as the file URI it stands for; any other as it is.
-std::string asFileUri(std::string_view uri) {
-  if (uri.size() > kRawFileScheme.size() && uri.starts_with(kRawFileScheme) &&
-      uri[kRawFileScheme.size()] == ':') {
-    std::string file = "file";
-    file += uri.substr(kRawFileScheme.size());
-    return file;
+// A location in our own scheme as the file URI it stands for; nothing for
+// any other.
+std::optional<std::string> asFileUri(std::string_view uri) {
+  if (uri.size() <= kPageScheme.size() || !uri.starts_with(kPageScheme) ||
+      uri[kPageScheme.size()] != ':') {
+    return std::nullopt;
   }
-  return std::string(uri);
+  std::string file = "file";
+  file += uri.substr(kPageScheme.size());
+  return file;
 }
 
-// Where a file: URI leads: the real path of its file, every link in it
-// followed, and what follows the path (a query, a fragment). Of a path that
-// does not exist, its deepest folder that does is followed and the rest
-// kept. Nothing for a location that is no local file.
-struct FileTarget {
-  std::string path;
-  std::string suffix;
-};
-
-std::optional<FileTarget> fileTargetOf(std::string_view uri) {
-  const std::size_t end = std::min(uri.find_first_of("?#"), uri.size());
-  const GCharPtr named(
-      g_filename_from_uri(std::string(uri.substr(0, end)).c_str(), nullptr, nullptr));
-  if (!named) return std::nullopt;
-  std::string existing = named.get();
-  std::string below;
-  for (;;) {
-    if (char* const real = ::realpath(existing.c_str(), nullptr)) {
-      FileTarget target{real + below, std::string(uri.substr(end))};
-      std::free(real);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own
-      return target;
-    }
-    const std::size_t slash = existing.find_last_of('/');
-    if (slash == std::string::npos || existing == "/") return std::nullopt;
-    below.insert(0, existing, slash);
-    existing.resize(slash == 0 ? 1 : slash);
-  }
+bool isFileUri(std::string_view uri) {
+  return uri.size() > 5 && g_ascii_strncasecmp(uri.data(), "file:", 5) == 0;
 }
 
 // Context-menu entries that would save a file, open a window or show the
@@ -116,14 +93,6 @@ bool sandboxTrialSucceeded(GPid trial) {
          g_spawn_check_wait_status(status, nullptr);
 }
 
-// WebKit lends its sandbox no whole top-level folder (/, /sys, /proc, /dev
-// and the like), and only folders that exist.
-bool sandboxTakes(const std::string& folder) {
-  const std::size_t second = folder.find('/', 1);
-  return folder.starts_with('/') && second != std::string::npos && second + 1 < folder.size() &&
-         g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR);
-}
-
 // WebKit registers each web process it puts in its sandbox with the
 // desktop's portals, as flatpak does its sandboxes: a folder
 // "webkit-<the launcher's pid>-<n>" in <runtime folder>/.flatpak, which it
@@ -152,35 +121,34 @@ void onDownloadStarted(WebKitWebContext* /*context*/, WebKitDownload* download, 
   static_cast<const WebKitLibrary*>(webKit)->downloadCancel(download);
 }
 
-// Serves a page of our own scheme from its raw path, if the browser that
-// asks may show the file it stands for. Only a regular file is served, and
-// nothing here can wait: opening does not block (a FIFO would, for a
-// writer), and WebKit reads the stream on a thread of GIO's.
-void serveRawFile(WebKitURISchemeRequest* request, gpointer library) {
+// The error WebKit gets for a file it may not show, or cannot.
+GErrorPtr notServed(const std::string& uri, int error) {
+  const auto code = error == EACCES || error == ELOOP || error == ENOTDIR
+                        ? G_IO_ERROR_PERMISSION_DENIED
+                    : error == EINVAL ? G_IO_ERROR_NOT_REGULAR_FILE
+                                      : g_io_error_from_errno(error);
+  return GErrorPtr(g_error_new(G_IO_ERROR, code, "%s: %s", uri.c_str(), g_strerror(error)));
+}
+
+// Serves a file of our own scheme to the browser that asks, as it allows.
+// Nothing here waits: the file is opened without blocking, and WebKit
+// reads the stream on a thread of GIO's.
+void serveFile(WebKitURISchemeRequest* request, gpointer library) {
   const auto& webKit = *static_cast<const WebKitLibrary*>(library);
-  const std::string uri = asFileUri(webKit.uriSchemeRequestGetUri(request));
+  const std::string uri = webKit.uriSchemeRequestGetUri(request);
   const WebViewBrowser* const browser =
       WebViewBrowser::of(webKit.uriSchemeRequestGetWebView(request));
-  const std::optional<FileTarget> target = fileTargetOf(uri);
-  GErrorPtr error;
-  if (browser == nullptr || !target || !browser->allows({uri, false})) {
-    error.reset(g_error_new(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "%s is not the manual's",
-                            uri.c_str()));
-    webKit.uriSchemeRequestFinishError(request, error.get());
+  FolderFile file = browser != nullptr ? browser->open(uri) : FolderFile{ScopedFd(-1), 0, EACCES};
+  if (!file.file.valid()) {
+    webKit.uriSchemeRequestFinishError(request, notServed(uri, file.error).get());
     return;
   }
-  ScopedFd file(::open(target->path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    error.reset(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_REGULAR_FILE, "%s is no file", uri.c_str()));
-    webKit.uriSchemeRequestFinishError(request, error.get());
-    return;
-  }
+  const std::string path = uri.substr(0, std::min(uri.find_first_of("?#"), uri.size()));
   const auto stream =
-      GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(file.release(), TRUE));
-  const GCharPtr type(g_content_type_guess(target->path.c_str(), nullptr, 0, nullptr));
+      GObjectPtr<GInputStream>::adopt(g_unix_input_stream_new(file.file.release(), TRUE));
+  const GCharPtr type(g_content_type_guess(path.c_str(), nullptr, 0, nullptr));
   const GCharPtr mime(g_content_type_get_mime_type(type.get()));
-  webKit.uriSchemeRequestFinish(request, stream.get(), info.st_size, mime.get());
+  webKit.uriSchemeRequestFinish(request, stream.get(), file.size, mime.get());
 }
 
 }  // namespace
@@ -208,27 +176,28 @@ WebKitWebContext* BrowserContext::get() {
   context_ = GObjectPtr<WebKitWebContext>::adopt(webKit.webContextNewEphemeral());
   if (sandboxTrialSucceeded(std::exchange(sandboxTrial_, 0))) {
     removeSandboxRegistrationsAtExit();
+    // The web process reads no file of the install folder: the launcher
+    // serves every one (WebViewBrowser::open).
     webKit.webContextSetSandboxEnabled(context_.get(), TRUE);
-    // Pages are read by WebKit's network process, outside the sandbox; the
-    // web process may read the install folder too (media, say), nothing else.
-    if (const std::string folder = installFolder_(); sandboxTakes(folder)) {
-      webKit.webContextAddPathToSandbox(context_.get(), folder.c_str(), TRUE);
-    }
   }
   auto* const functions = const_cast<WebKitLibrary*>(&webKit);  // GLib's user data is not const
   g_signal_connect(context_.get(), "download-started", G_CALLBACK(onDownloadStarted), functions);
-  const std::string scheme(kRawFileScheme);
-  webKit.webContextRegisterUriScheme(context_.get(), scheme.c_str(), serveRawFile, functions,
-                                     nullptr);
+  const std::string scheme(kPageScheme);
+  webKit.webContextRegisterUriScheme(context_.get(), scheme.c_str(), serveFile, functions, nullptr);
+  WebKitSecurityManager* const security = webKit.webContextGetSecurityManager(context_.get());
   // Its pages get what file: pages get, and no more: as local files, a
   // script of theirs may read no other file, not even one beside it.
-  webKit.securityManagerRegisterUriSchemeAsLocal(
-      webKit.webContextGetSecurityManager(context_.get()), scheme.c_str());
+  webKit.securityManagerRegisterUriSchemeAsLocal(security, scheme.c_str());
+  // And no file: location at all, which WebKit would load itself, unjudged:
+  // only file: pages, and there are none, may show file: locations.
+  webKit.securityManagerRegisterUriSchemeAsDisplayIsolated(security, "file");
   return context_.get();
 }
 
 WebViewBrowser::WebViewBrowser(BrowserContext& context, NavigationCheck beforeNavigate)
-    : webKit_(context.webKit()), beforeNavigate_(std::move(beforeNavigate)) {
+    : webKit_(context.webKit()),
+      installFolder_(context.installFolder()),
+      beforeNavigate_(std::move(beforeNavigate)) {
   if (webKit_ == nullptr) {
     widget_ = gtk_drawing_area_new();
     unavailable_ = texts::kNoWebKit;
@@ -236,13 +205,31 @@ WebViewBrowser::WebViewBrowser(BrowserContext& context, NavigationCheck beforeNa
     unavailable_ += context.whyUnavailable();
     return;
   }
+  // The page's own window.close() closes the manual window. WebKit would
+  // close only a window whose history holds one page, and leaves closing
+  // to its host anyway: the page tells the launcher instead.
+  pageScripts_ = GObjectPtr<WebKitUserContentManager>::adopt(webKit_->userContentManagerNew());
+  g_signal_connect(pageScripts_.get(), "script-message-received::velunaraClose",
+                   G_CALLBACK(onCloseMessage), this);
+  webKit_->userContentManagerRegisterScriptMessageHandler(pageScripts_.get(), "velunaraClose");
+  WebKitUserScript* const close = webKit_->userScriptNew(
+      "window.close = function close() {"
+      " window.webkit.messageHandlers.velunaraClose.postMessage(null); };",
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+      nullptr);
+  webKit_->userContentManagerAddScript(pageScripts_.get(), close);
+  webKit_->userScriptUnref(close);
   // A plain C cast: the checking cast would call into WebKit directly.
-  view_ = reinterpret_cast<WebKitWebView*>(webKit_->webViewNewWithContext(context.get()));
+  view_ = reinterpret_cast<WebKitWebView*>(g_object_new(webKit_->webViewGetType(), "web-context",
+                                                        context.get(), "user-content-manager",
+                                                        pageScripts_.get(), nullptr));
   widget_ = GTK_WIDGET(view_);
   g_object_set_data(G_OBJECT(view_), kBrowserKey, this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_, "context-menu", G_CALLBACK(onContextMenu), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(onLoadFailed), this);
+  g_signal_connect(view_, "close", G_CALLBACK(onClose), this);
   g_signal_connect(view_, "destroy", G_CALLBACK(onDestroy), this);
 }
 
@@ -251,6 +238,7 @@ WebViewBrowser::~WebViewBrowser() { detach(); }
 void WebViewBrowser::detach() {
   if (view_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(view_, this);
+  g_signal_handlers_disconnect_by_data(pageScripts_.get(), this);
   g_object_set_data(G_OBJECT(view_), kBrowserKey, nullptr);
   view_ = nullptr;
 }
@@ -261,7 +249,7 @@ WebViewBrowser* WebViewBrowser::of(WebKitWebView* view) {
              : static_cast<WebViewBrowser*>(g_object_get_data(G_OBJECT(view), kBrowserKey));
 }
 
-void WebViewBrowser::navigate(const std::string& path) {
+void WebViewBrowser::navigate(const std::string& path, const std::string& instead) {
   if (view_ == nullptr) return;
   GErrorPtr error;
   const GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, GErrorOut(error)));
@@ -270,33 +258,61 @@ void WebViewBrowser::navigate(const std::string& path) {
     g_warning("cannot show %s: %s", path.c_str(), error->message);
     return;
   }
-  std::string address = uri.get();
-  if (!g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr)) {
-    address.replace(0, std::string_view("file").size(), kRawFileScheme);
+  startPage_ = uri.get();
+  startPage_.replace(0, std::string_view("file").size(), kPageScheme);
+  insteadOfStartPage_ = instead;
+  // The folder of the start page directly in the install folder is the
+  // manual's own, which may be a link to wherever the manual is kept.
+  manualFolder_.clear();
+  if (path.starts_with(installFolder_) && path.size() > installFolder_.size()) {
+    std::string_view rest = std::string_view(path).substr(installFolder_.size());
+    if (rest.starts_with('/')) rest.remove_prefix(1);
+    if (const std::size_t slash = rest.find('/'); slash != std::string_view::npos) {
+      manualFolder_ = rest.substr(0, slash);
+    }
   }
-  webKit_->webViewLoadUri(view_, address.c_str());
+  webKit_->webViewLoadUri(view_, startPage_.c_str());
 }
 
-bool WebViewBrowser::allows(Navigation navigation) const {
-  navigation.location = asFileUri(navigation.location);
-  // A file is judged by where it really is: a link in the manual's folder
-  // may lead anywhere.
-  if (const std::optional<FileTarget> target = fileTargetOf(navigation.location)) {
-    // Only a file is a page: a FIFO would hold its load up for ever, a
-    // device such as /dev/zero never end.
-    struct stat info {};
-    if (::stat(target->path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return false;
-    const GCharPtr real(g_filename_to_uri(target->path.c_str(), nullptr, nullptr));
-    if (!real) return false;
-    navigation.location = real.get() + target->suffix;
-  }
-  return beforeNavigate_(navigation);
+bool WebViewBrowser::formAllows(const Navigation& navigation) const {
+  // A file: location would be loaded by WebKit itself, past the launcher.
+  if (isFileUri(navigation.location)) return false;
+  const std::optional<std::string> file = asFileUri(navigation.location);
+  return beforeNavigate_(file ? Navigation{*file, navigation.byPlayer} : navigation);
+}
+
+bool WebViewBrowser::allows(const Navigation& navigation) const {
+  if (!formAllows(navigation)) return false;
+  // A page the launcher would refuse to serve is not gone to at all: the
+  // manual stays on its page. One that is missing is, and WebKit says so;
+  // the start page too, which shows the form's page instead.
+  if (!asFileUri(navigation.location) || navigation.location == startPage_) return true;
+  const FolderFile file = open(navigation.location);
+  return file.file.valid() || file.error == ENOENT;
+}
+
+FolderFile WebViewBrowser::open(const std::string& uri) const {
+  FolderFile refused;
+  refused.error = EACCES;
+  const std::optional<std::string> file = asFileUri(uri);
+  if (!file || !formAllows({uri, false})) return refused;
+  const GCharPtr path(g_filename_from_uri(
+      file->substr(0, std::min(file->find_first_of("?#"), file->size())).c_str(), nullptr,
+      nullptr));
+  if (!path) return refused;
+  return openBeneath(installFolder_, manualFolder_, path.get());
 }
 
 void WebViewBrowser::openInPlace(const char* uri, bool byPlayer) {
   // window.open() with no address asks for an empty window: nothing to show.
   if (uri == nullptr || *uri == '\0') return;
   if (allows({uri, byPlayer})) webKit_->webViewLoadUri(view_, uri);
+}
+
+void WebViewBrowser::closeWindow() {
+  GtkWidget* const window = gtk_widget_get_toplevel(widget_);
+  // As its close box does; GTK closes it once the main loop is idle again.
+  if (GTK_IS_WINDOW(window)) gtk_window_close(GTK_WINDOW(window));
 }
 
 gboolean WebViewBrowser::onDecidePolicy(WebKitWebView* /*view*/, WebKitPolicyDecision* decision,
@@ -352,6 +368,32 @@ gboolean WebViewBrowser::onContextMenu(WebKitWebView* /*view*/, WebKitContextMen
   }
   g_list_free(items);
   return FALSE;  // the menu shows, less those entries
+}
+
+// A start page that cannot be shown, because the launcher served no file
+// for it, shows the form's page that says so rather than WebKit's error
+// page; a load merely interrupted (by another) is no failure.
+gboolean WebViewBrowser::onLoadFailed(WebKitWebView* /*view*/, WebKitLoadEvent /*event*/,
+                                      gchar* uri, GError* error, gpointer self) {
+  auto* const browser = static_cast<WebViewBrowser*>(self);
+  if (uri == nullptr || uri != browser->startPage_ || error == nullptr ||
+      error->domain != G_IO_ERROR) {
+    return FALSE;
+  }
+  browser->webKit_->webViewLoadAlternateHtml(browser->view_, browser->insteadOfStartPage_.c_str(),
+                                             uri, nullptr);
+  return TRUE;
+}
+
+// The page's window.close() where WebKit lets it through.
+void WebViewBrowser::onClose(WebKitWebView* /*view*/, gpointer self) {
+  static_cast<WebViewBrowser*>(self)->closeWindow();
+}
+
+// The page's window.close() everywhere else.
+void WebViewBrowser::onCloseMessage(WebKitUserContentManager* /*scripts*/, JSCValue* /*value*/,
+                                    gpointer self) {
+  static_cast<WebViewBrowser*>(self)->closeWindow();
 }
 
 // The window is closing, and with it the view: a page still at work (an

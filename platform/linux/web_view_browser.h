@@ -1,10 +1,12 @@
 #pragma once
 // The browser control on WebKitGTK: a web view that behaves as a help
 // viewer. Every place it would go, and every window a page asks for, is put
-// to its form first (Form::beforeNavigate); nothing is ever downloaded; its
-// context menu offers nothing that downloads or opens windows; its page's
-// work ends with its window; and its web process runs in WebKit's sandbox
-// where the system can make one.
+// to its form first (Form::beforeNavigate); every local file a page loads
+// is served by the launcher, as its form allows and only a regular file
+// beneath the install folder; a page's window.close() closes its window;
+// nothing is ever downloaded; its context menu offers nothing that
+// downloads or opens windows; its page's work ends with its window; and its
+// web process runs in WebKit's sandbox where the system can make one.
 
 #include <gtk/gtk.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "forms.h"
+#include "linux/folder_file.h"
 #include "linux/gobject_ptr.h"
 #include "linux/webkit_library.h"
 
@@ -40,6 +43,9 @@ class BrowserContext {
   // The context, made on the first call. Only once webKit() has succeeded.
   WebKitWebContext* get();
 
+  // The install folder in its Linux form.
+  [[nodiscard]] std::string installFolder() const { return installFolder_(); }
+
  private:
   std::string library_;
   std::function<std::string()> installFolder_;
@@ -60,17 +66,19 @@ class WebViewBrowser final : public Browser {
   // The widget to place in the window, which then owns it.
   [[nodiscard]] GtkWidget* widget() const { return widget_; }
 
-  // The location is a plain path. It becomes a file URI, through GLib's
-  // converter so that no character in it can be taken for URI syntax; a
-  // path whose bytes are no UTF-8 (a folder unpacked with Shift_JIS names)
-  // becomes a URI of our own scheme instead, served from the raw path.
-  void navigate(const std::string& path) override;
+  // The location is a plain path. It becomes a URI of our own scheme,
+  // through GLib's file URI converter so that no character in it can be
+  // taken for URI syntax, whatever the encoding of its names.
+  void navigate(const std::string& path, const std::string& instead) override;
   [[nodiscard]] std::string whyUnavailable() const override { return unavailable_; }
 
-  // Whether the form lets this browser go to `navigation`'s place; the
-  // location given in our own scheme is asked about as the file URI it
-  // stands for.
-  [[nodiscard]] bool allows(Navigation navigation) const;
+  // Whether this browser goes to `navigation`'s place: the form lets it,
+  // and a page of the install folder is one open() serves, or missing.
+  [[nodiscard]] bool allows(const Navigation& navigation) const;
+  // The file at `uri`, of our own scheme, if the form allows it and it
+  // really is a regular file beneath the install folder (openBeneath, with
+  // the manual's folder as the one that may be a link).
+  [[nodiscard]] FolderFile open(const std::string& uri) const;
 
   // The browser whose web view this is, or null.
   static WebViewBrowser* of(WebKitWebView* view);
@@ -81,18 +89,33 @@ class WebViewBrowser final : public Browser {
   static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static gboolean onContextMenu(WebKitWebView* view, WebKitContextMenu* menu, GdkEvent* event,
                                 WebKitHitTestResult* hit, gpointer self);
+  static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                               GError* error, gpointer self);
+  static void onClose(WebKitWebView* view, gpointer self);
+  static void onCloseMessage(WebKitUserContentManager* scripts, JSCValue* value, gpointer self);
   static void onDestroy(GtkWidget* view, gpointer self);
 
+  // Whether the form lets this browser go to `navigation`'s place; a
+  // location of our own scheme is asked about as the file URI it stands
+  // for, and a file: location is never let through.
+  [[nodiscard]] bool formAllows(const Navigation& navigation) const;
   // Shows `uri` here if the form allows it; a page's request for a window
   // of its own comes here too.
   void openInPlace(const char* uri, bool byPlayer);
+  // Closes the window the view is in, as its close box does.
+  void closeWindow();
   // Lets go of the view: its handlers and its link back here.
   void detach();
 
   const WebKitLibrary* webKit_;
+  std::string installFolder_;
+  GObjectPtr<WebKitUserContentManager> pageScripts_;
   WebKitWebView* view_ = nullptr;  // null without WebKit, and once destroyed
   GtkWidget* widget_;
   NavigationCheck beforeNavigate_;
+  std::string startPage_;           // its URI, as loaded
+  std::string insteadOfStartPage_;  // the page shown where it cannot be
+  std::string manualFolder_;        // its name in the install folder
   std::string unavailable_;
 };
 

@@ -20,13 +20,21 @@ namespace velunara {
 #define VELUNARA_WEBKIT_FUNCTIONS(FUNCTION)                                          \
   FUNCTION(webContextNewEphemeral, webkit_web_context_new_ephemeral)                 \
   FUNCTION(webContextSetSandboxEnabled, webkit_web_context_set_sandbox_enabled)      \
-  FUNCTION(webContextAddPathToSandbox, webkit_web_context_add_path_to_sandbox)       \
   FUNCTION(webContextRegisterUriScheme, webkit_web_context_register_uri_scheme)      \
   FUNCTION(webContextGetSecurityManager, webkit_web_context_get_security_manager)    \
   FUNCTION(securityManagerRegisterUriSchemeAsLocal,                                  \
            webkit_security_manager_register_uri_scheme_as_local)                     \
-  FUNCTION(webViewNewWithContext, webkit_web_view_new_with_context)                  \
+  FUNCTION(securityManagerRegisterUriSchemeAsDisplayIsolated,                        \
+           webkit_security_manager_register_uri_scheme_as_display_isolated)          \
+  FUNCTION(userContentManagerNew, webkit_user_content_manager_new)                   \
+  FUNCTION(userContentManagerAddScript, webkit_user_content_manager_add_script)      \
+  FUNCTION(userContentManagerRegisterScriptMessageHandler,                           \
+           webkit_user_content_manager_register_script_message_handler)              \
+  FUNCTION(userScriptNew, webkit_user_script_new)                                    \
+  FUNCTION(userScriptUnref, webkit_user_script_unref)                                \
+  FUNCTION(webViewGetType, webkit_web_view_get_type)                                 \
   FUNCTION(webViewLoadUri, webkit_web_view_load_uri)                                 \
+  FUNCTION(webViewLoadAlternateHtml, webkit_web_view_load_alternate_html)            \
   FUNCTION(webViewTerminateWebProcess, webkit_web_view_terminate_web_process)        \
   FUNCTION(policyDecisionIgnore, webkit_policy_decision_ignore)                      \
   FUNCTION(navigationPolicyDecisionGetNavigationAction,                              \

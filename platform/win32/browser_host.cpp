@@ -446,7 +446,9 @@ void BrowserHost::closeControl() {
 
 // The engine takes a URL; a plain path with a '#' or a '%' in a folder's
 // name would not name the file.
-void BrowserHost::navigate(const std::string& location) { show(fileUrl(widen(location))); }
+void BrowserHost::navigate(const std::string& location, const std::string& /*instead*/) {
+  show(fileUrl(widen(location)));
+}
 
 void BrowserHost::show(const std::wstring& location) {
   if (!browser_) return;

@@ -38,7 +38,7 @@ class BrowserHost final : public Browser {
 
   // Navigate with the location, a plain path, as the file: URL the system
   // makes of it; the optional arguments are not given.
-  void navigate(const std::string& location) override;
+  void navigate(const std::string& location, const std::string& instead) override;
   [[nodiscard]] std::string whyUnavailable() const override { return unavailable_; }
 
   void place(const RECT& rect);

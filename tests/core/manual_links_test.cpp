@@ -26,6 +26,7 @@ const std::string kWindows = "C:\\Games\\Velunara";
 
 constexpr LinkTarget kManual = LinkTarget::Manual;
 constexpr LinkTarget kDesktop = LinkTarget::Desktop;
+constexpr LinkTarget kPageItself = LinkTarget::PageItself;
 constexpr LinkTarget kNowhere = LinkTarget::Nowhere;
 
 class WhereLinkGoes : public ::testing::TestWithParam<LinkCase> {};
@@ -108,10 +109,21 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{kLinux, "https:///path", kNowhere},
                       LinkCase{kLinux, "http://", kNowhere}));
 
+// A page's own script links and its frames' empty documents: the engine
+// runs or shows them; nothing leaves the manual.
+INSTANTIATE_TEST_SUITE_P(
+    ThePagesOwnDoing, WhereLinkGoes,
+    ::testing::Values(LinkCase{kLinux, "javascript:window.close()", kPageItself},
+                      LinkCase{kWindows, "JavaScript:history.back()", kPageItself},
+                      LinkCase{kWindows, "javascript:location.href='file:///C:/x'", kPageItself},
+                      LinkCase{kLinux, "about:blank", kPageItself},
+                      LinkCase{kWindows, "ABOUT:Blank#top", kPageItself},
+                      LinkCase{kLinux, "about:srcdoc", kPageItself}));
+
 INSTANTIATE_TEST_SUITE_P(OtherSchemes, WhereLinkGoes,
-                         ::testing::Values(LinkCase{kLinux, "javascript:alert(1)", kNowhere},
-                                           LinkCase{kWindows, "JavaScript:void(0)", kNowhere},
-                                           LinkCase{kLinux, "about:blank", kNowhere},
+                         ::testing::Values(LinkCase{kLinux, "about:config", kNowhere},
+                                           LinkCase{kWindows, "about:blankness", kNowhere},
+                                           LinkCase{kLinux, "javascriptx:alert(1)", kNowhere},
                                            LinkCase{kLinux, "data:text/html,<p>hi", kNowhere},
                                            LinkCase{kWindows, "ftp://velunara.example/file.zip",
                                                     kNowhere},

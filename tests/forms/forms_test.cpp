@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <limits>
 
 #include "on_screen_texts.h"
@@ -115,8 +116,12 @@ class RecordingWindows final : public WindowServices {
 class RecordingBrowser final : public Browser, public FormControls {
  public:
   std::vector<std::string> locations;
+  std::string instead;      // the last page to show where the location cannot be
   std::string unavailable;  // why the control could not be made, if it could not
-  void navigate(const std::string& location) override { locations.push_back(location); }
+  void navigate(const std::string& location, const std::string& insteadPage) override {
+    locations.push_back(location);
+    instead = insteadPage;
+  }
   [[nodiscard]] std::string whyUnavailable() const override { return unavailable; }
   Browser& browser(ControlId id) override {
     EXPECT_EQ(id, ControlId::ManualBrowser);
@@ -135,7 +140,8 @@ class FormsTest : public ::testing::Test {
   RecordingWindows windows;
   RecordingBrowser controls;
   Launcher launcher{platform};
-  ManualForm manualForm{launcher};
+  std::chrono::steady_clock::time_point now;  // the manual's clock, moved by the test
+  ManualForm manualForm{launcher, [this] { return now; }};
   LauncherForm launcherForm{launcher, windows, manualForm};
 };
 
@@ -178,6 +184,22 @@ TEST_F(FormsTest, ManualLoadNavigatesToTheStartPageAsAPlainPath) {
             std::vector<std::string>(2, "C:\\Games\\ベルナラ 1\\Manual\\index.html"));
 }
 
+// Where the start page cannot be shown, the window says so, and where it
+// looked, in a page of its own; the path's characters are text, not markup.
+TEST_F(FormsTest, ManualStartPageThatCannotBeShownIsSaidSoInAPage) {
+  platform.folder = "C:\\Games\\<b>&amp;";
+  launcherForm.load(controls);
+  EXPECT_TRUE(manualForm.load(controls));
+  const std::string& page = controls.instead;
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>")) << page;
+  EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos) << page;
+  EXPECT_NE(page.find(std::string(texts::kManualNotShown) + "<br>C:\\Games\\&lt;b&gt;&amp;amp;" +
+                      "\\Manual\\index.html<br>" + std::string(texts::kStartPageUnreadable)),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<b>"), std::string::npos) << page;
+}
+
 // No browser engine: the player is told why, and the window closes again
 // without showing an empty page.
 TEST_F(FormsTest, ManualWithoutABrowserSaysWhyAndDoesNotShow) {
@@ -216,7 +238,10 @@ TEST_F(FormsTest, ManualBrowserShowsItsPagesAndHandsWebLinksToTheDesktop) {
       // A page's own doing (a script, a frame) does not reach the desktop.
       {"https://velunara.example/ad", false, false, ""},
       {"file:///C:/Windows/System32/calc.exe", true, false, ""},
-      {"javascript:alert(1)", true, false, ""},
+      // The page's own script links and empty frames run or show in it.
+      {"javascript:history.back()", true, true, ""},
+      {"about:blank", false, true, ""},
+      {"data:text/html,<p>hi", true, false, ""},
   };
   for (const Case& c : cases) {
     platform.calls.clear();
@@ -229,6 +254,33 @@ TEST_F(FormsTest, ManualBrowserShowsItsPagesAndHandsWebLinksToTheDesktop) {
     EXPECT_EQ(platform.calls, expected) << c.location;
   }
   EXPECT_TRUE(platform.messages.empty());
+}
+
+// One press of the player's asks once: the same address asked for again
+// within a second (the second click of a double-click, a key held down) is
+// not handed over again; another address, or the same one later, is.
+TEST_F(FormsTest, WebLinkIsHandedOverOnceWithinASecond) {
+  launcherForm.load(controls);
+  platform.calls.clear();
+  using std::chrono::milliseconds;
+  const auto ask = [this](std::string_view location, milliseconds later) {
+    now += later;
+    EXPECT_FALSE(
+        manualForm.beforeNavigate(ControlId::ManualBrowser, {std::string(location), true}));
+  };
+  ask("https://velunara.example/", milliseconds(0));
+  ask("https://velunara.example/", milliseconds(400));
+  ask("https://velunara.example/", milliseconds(500));
+  ask("https://velunara.example/news", milliseconds(50));
+  ask("https://velunara.example/", milliseconds(0));
+  ask("https://velunara.example/", milliseconds(999));
+  ask("https://velunara.example/", milliseconds(1000));
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{
+                                "openWithDesktop https://velunara.example/",
+                                "openWithDesktop https://velunara.example/news",
+                                "openWithDesktop https://velunara.example/",
+                                "openWithDesktop https://velunara.example/",
+                            }));
 }
 
 TEST_F(FormsTest, WebLinkTheDesktopWillNotTakeIsReported) {

@@ -474,20 +474,11 @@ void dismiss(GtkWindow* dialog) {
   gtk_button_clicked(buttons.front());
 }
 
-std::string fileUri(const std::filesystem::path& path) {
+std::string pageUri(const std::filesystem::path& path) {
   char* const uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  std::string text = uri != nullptr ? uri : "";
+  std::string text = uri != nullptr ? std::string("velunara-") + uri : "";
   g_free(uri);
   return text;
-}
-
-std::string pageUri(const std::filesystem::path& path) {
-  std::string uri = fileUri(path);
-  const std::string& bytes = path.native();
-  if (!g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) {
-    uri.insert(0, "velunara-");
-  }
-  return uri;
 }
 
 bool waitFor(const std::function<bool()>& done, double seconds) {

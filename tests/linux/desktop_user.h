@@ -90,11 +90,8 @@ GtkWidget* closeButton(GtkWindow* window);
 // Presses the dialog's one button (OK).
 void dismiss(GtkWindow* dialog);
 
-// The file URI of a local path, as WebKit reports the page it shows.
-std::string fileUri(const std::filesystem::path& path);
 // The address the launcher's web view shows the page at `path` under: its
-// file URI, or where the path is no UTF-8, the same in the launcher's own
-// scheme for such pages.
+// file URI in the launcher's own scheme for the manual's pages.
 std::string pageUri(const std::filesystem::path& path);
 
 // Lets the main loop run until `done` holds or `seconds` pass.

@@ -65,9 +65,9 @@ inline auto showsUri(std::string uri, std::string_view title = {}) {
   };
 }
 
-// The file URI of a page in the manual's folder.
+// The address of a page in the manual's folder.
 inline std::string manualPageUri(const TempFolder& install, std::string_view page) {
-  return fileUri(install.path() / "Manual" / std::string(page));
+  return pageUri(install.path() / "Manual" / std::string(page));
 }
 
 // The manual has finished loading `page` from its folder, title and all.

@@ -9,11 +9,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <thread>
 
 #include "desktop_user.h"
 #include "gtk_forms_fixture.h"
@@ -261,12 +266,17 @@ const BadPage kBadPages[] = {
 // A script's result in the page, as text, once WebKit has given it.
 class PageValue {
  public:
-  void read(WebKitWebView* view, const char* expression) {
+  // `retried`: an error (the page changing under the script, say) gives
+  // no text rather than a failure, and the caller asks again.
+  void read(WebKitWebView* view, const char* expression, bool retried = false) {
     done_ = false;
+    reading_ = true;
+    retried_ = retried;
     webkit_web_view_evaluate_javascript(view, expression, -1, nullptr, nullptr, nullptr,
                                         &PageValue::onRead, this);
   }
   [[nodiscard]] bool done() const { return done_; }
+  [[nodiscard]] bool reading() const { return reading_ && !done_; }
   [[nodiscard]] const std::string& text() const { return text_; }
 
  private:
@@ -281,7 +291,8 @@ class PageValue {
       g_free(text);
       g_object_unref(value);
     } else {
-      ADD_FAILURE() << "the page gave no value: " << error->message;
+      if (!page->retried_) ADD_FAILURE() << "the page gave no value: " << error->message;
+      page->text_.clear();
       g_error_free(error);
     }
     page->done_ = true;
@@ -289,6 +300,8 @@ class PageValue {
 
   std::string text_;
   bool done_ = false;
+  bool reading_ = false;
+  bool retried_ = false;
 };
 
 // What went wrong in the web view, as WebKit reports it, and every page the
@@ -706,6 +719,366 @@ INSTANTIATE_TEST_SUITE_P(, PagesReachingOutside,
                          [](const ::testing::TestParamInfo<std::string>& folder) {
                            return folder.index == 0 ? "Utf8Folder" : "ShiftJisFolder";
                          });
+
+// Waits until the page's expression reads `wanted` (any value, when empty).
+auto pageReads(PageValue& page, std::string expression, std::string wanted = {}) {
+  return [&page, expression = std::move(expression), wanted = std::move(wanted)] {
+    if (page.done() && !page.text().empty() && (wanted.empty() || page.text() == wanted)) {
+      return true;
+    }
+    if (!page.reading()) page.read(manualView(), expression.c_str(), true);
+    return false;
+  };
+}
+
+// A picture, as text.
+constexpr const char* kPicture =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' "
+    "height='4'/></svg>";
+
+// What a page of the manual may load, and what not: whatever the install
+// folder is named, every local file it asks for is judged as it is opened,
+// by what it really is. Each row is one element of one page, which notes
+// whether it loaded.
+struct Load {
+  std::string name;
+  std::string element;  // with "NAME" where the element notes its result
+  std::string result;   // "loaded" or "refused"
+};
+
+std::string noting(std::string element, const std::string& name) {
+  for (std::size_t at; (at = element.find("NAME")) != std::string::npos;) {
+    element.replace(at, 4, name);
+  }
+  return element;
+}
+
+std::string image(const std::string& source) {
+  return "<img src=\"" + source +
+         "\" onload=\"note('NAME', 'loaded')\" onerror=\"note('NAME', 'refused')\">";
+}
+
+const Load kLoads[] = {
+    // Everything a manual does in its own folder.
+    {"picture", image("pictures/castle.svg"), "loaded"},
+    {"styleSheet",
+     "<link rel=stylesheet href=style.css onload=\"note('NAME', 'loaded')\""
+     " onerror=\"note('NAME', 'refused')\">",
+     "loaded"},
+    {"script", "<script src=script.js onerror=\"note('NAME', 'refused')\"></script>", "loaded"},
+    {"frame", "<iframe src=frame.html></iframe>", "loaded"},
+    {"frameWrittenInThePage",
+     "<iframe srcdoc=\"<script>parent.note('NAME', 'loaded')</script>\"></iframe>", "loaded"},
+    {"pictureBesideTheManual", image("../art/castle.svg"), "loaded"},
+    // Through a link under Manual/ to a folder outside.
+    {"pictureOutside", image("outside/castle.svg"), "refused"},
+    {"styleSheetOutside",
+     "<link rel=stylesheet href=outside/style.css onload=\"note('NAME', 'loaded')\""
+     " onerror=\"note('NAME', 'refused')\">",
+     "refused"},
+    {"scriptOutside", "<script src=outside/script.js onerror=\"note('NAME', 'refused')\"></script>",
+     "refused"},
+    // A link to a picture of the manual's own: no link is followed.
+    {"pictureThroughALink", image("alias.svg"), "refused"},
+    // Devices and FIFOs: never read, never waited on.
+    {"pictureOfDevZero", image("zero.svg"), "refused"},
+    {"pictureOfAFifo", image("fifo.svg"), "refused"},
+    // A file: address, which the engine would load itself.
+    {"pictureAsAFileAddress", image("FILE_URI"), "refused"},
+};
+
+class WhatAPageLoads : public test_support::GtkFormsTest,
+                       public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(WhatAPageLoads, OnlyRegularFilesOfTheInstallFolderThroughNoLink) {
+  const fs::path folder = install.path() / GetParam();
+  const fs::path manual = folder / "Manual";
+  fs::create_directories(manual / "pictures");
+  fs::create_directories(folder / "art");
+  std::ofstream(folder / "nowVersion.txt") << "1.05";
+  const test_support::TempFolder outside{"外のフォルダ"};
+  for (const fs::path& place : {manual, outside.path()}) {
+    const std::string how = place == manual ? "loaded" : "leaked";
+    std::ofstream(place / "style.css") << "body { color: rgb(1, 2, 3) }";
+    std::ofstream(place / "script.js")
+        << "note(document.currentScript.dataset.name, '" + how + "')";
+    std::ofstream(place / "castle.svg") << kPicture;
+  }
+  fs::rename(manual / "castle.svg", manual / "pictures" / "castle.svg");
+  std::ofstream(folder / "art" / "castle.svg") << kPicture;
+  std::ofstream(manual / "frame.html")
+      << "<!doctype html><script>parent.postMessage('frame', '*')</script>";
+  fs::create_directory_symlink(outside.path(), manual / "outside");
+  fs::create_symlink("pictures/castle.svg", manual / "alias.svg");
+  fs::create_symlink("/dev/zero", manual / "zero.svg");
+  ASSERT_EQ(::mkfifo((manual / "fifo.svg").c_str(), 0600), 0);
+  const std::string fileUri = [&] {
+    char* const uri =
+        g_filename_to_uri((manual / "pictures" / "castle.svg").c_str(), nullptr, nullptr);
+    std::string text = uri;
+    g_free(uri);
+    return text;
+  }();
+  std::string elements;
+  std::string names;
+  std::map<std::string, std::string> expected;
+  for (const Load& load : kLoads) {
+    std::string element = noting(load.element, load.name);
+    if (const std::size_t at = element.find("FILE_URI"); at != std::string::npos) {
+      element.replace(at, std::string_view("FILE_URI").size(), fileUri);
+    }
+    // A script notes its own name.
+    if (element.starts_with("<script src")) element.insert(7, " data-name=" + load.name);
+    elements += element;
+    names += (names.empty() ? "'" : ",'") + load.name + "'";
+    expected[load.name] = load.result;
+  }
+  std::ofstream(manual / "index.html")
+      << "<!doctype html><meta charset=utf-8><title>目次</title><script>"
+         "const results = {};"
+         "function note(name, value) { if (!(name in results)) results[name] = value; }"
+         // The frame of the manual's folder says so by a message.
+         "addEventListener('message', event => {"
+         "  if (event.data === 'frame') note('frame', 'loaded'); });"
+         "</script>" +
+             elements +
+             "<script>"
+             // What has said nothing a moment after the page has loaded was
+             // refused. The results as JSON, in the order of their names.
+             "onload = () => setTimeout(() => {"
+             "  for (const name of [" +
+             names +
+             "]) note(name, 'refused');"
+             "  results.done = JSON.stringify(Object.fromEntries("
+             "    Object.entries(results).sort(([a], [b]) => a < b ? -1 : 1)));"
+             "}, 1000);"
+             "</script>";
+  std::string wanted = "{";
+  for (const auto& [name, result] : expected) wanted += "\"" + name + "\":\"" + result + "\",";
+  wanted.back() = '}';
+  platform.folder = folder.string();
+  PageValue page;
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows its start page",
+              test_support::showsUri(test_support::pageUri(manual / "index.html"), "目次"), [] {});
+  script.then("the page has settled", pageReads(page, "String(results.done || '')"), [&] {
+    EXPECT_EQ(page.text(), wanted);
+    pressCloseBox(shownWindow(kManual));
+  });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+}
+
+INSTANTIATE_TEST_SUITE_P(, WhatAPageLoads,
+                         ::testing::Values("utf8", std::string("\x83\x78\x83\x8B")),
+                         [](const ::testing::TestParamInfo<std::string>& folder) {
+                           return folder.index == 0 ? "Utf8Folder" : "ShiftJisFolder";
+                         });
+
+// A page of the manual swapped, every 2 ms, between a file and a link to a
+// page outside, and loaded again and again by a frame: the outside page is
+// never shown, whichever the page is as it is asked for and as it is opened.
+TEST_F(ManualWindow, PageSwappedForALinkHalfWayNeverShowsThePageOutside) {
+  install.write("nowVersion.txt", "1.05");
+  const fs::path manual = install.path() / "Manual";
+  const test_support::TempFolder outside{"外のフォルダ"};
+  const std::string says = "<!doctype html><script>parent.postMessage('";
+  outside.write("page.html", says + "outside', '*')</script>");
+  install.write("Manual/inside.html", says + "inside', '*')</script>");
+  install.write("Manual/index.html",
+                "<!doctype html><meta charset=utf-8><title>目次</title><script>"
+                "const counts = {inside: 0, outside: 0, loads: 0};"
+                "addEventListener('message', event => { counts[event.data] += 1; });"
+                "onload = () => {"
+                "  const frame = document.createElement('iframe');"
+                "  document.body.append(frame);"
+                "  const timer = setInterval(() => {"
+                "    frame.src = 'race.html?' + (counts.loads += 1);"
+                "    if (counts.loads === 80) { clearInterval(timer);"
+                "      setTimeout(() => { counts.done = 1; }, 500); }"
+                "  }, 50);"
+                "};"
+                "</script>");
+  fs::copy_file(manual / "inside.html", manual / "race.html");
+  std::atomic<bool> racing = true;
+  std::thread swapper([&] {
+    for (bool link = true; racing; link = !link) {
+      const fs::path next = manual / "race.next";
+      std::error_code error;
+      if (link) {
+        fs::create_symlink(outside.path() / "page.html", next, error);
+      } else {
+        fs::copy_file(manual / "inside.html", next, error);
+      }
+      fs::rename(next, manual / "race.html", error);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  PageValue page;
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows its start page", showsPage(install, "index.html", "目次"), [] {});
+  PageValue after;
+  script.then("the frame has asked for the page 80 times",
+              pageReads(page, "counts.done ? JSON.stringify(counts) : ''"), [&] {
+                racing = false;
+                swapper.join();
+                std::printf("race: %s\n", page.text().c_str());
+                RecordProperty("race", page.text());
+                EXPECT_NE(page.text().find("\"outside\":0,"), std::string::npos) << page.text();
+                // The race over, the page is a file again, and shows.
+                fs::copy_file(manual / "inside.html", manual / "race.html",
+                              fs::copy_options::overwrite_existing);
+                webkit_web_view_evaluate_javascript(
+                    manualView(),
+                    "counts.before = counts.inside;"
+                    "document.querySelector('iframe').src = 'race.html?after'",
+                    -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+              });
+  script.then(
+      "the frame shows the page once it is a file",
+      pageReads(after, "String(counts.inside > counts.before && counts.outside === 0)", "true"),
+      [] { pressCloseBox(shownWindow(kManual)); });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(launcherForm);
+  racing = false;
+  if (swapper.joinable()) swapper.join();
+  EXPECT_TRUE(script.finished());
+}
+
+// The manual's start page, and its folder, in each form an install folder
+// may hold them. The manual's own folder may be a link, wherever it leads
+// (a packager keeps the manual elsewhere); where the start page cannot be
+// shown, the window says so in a page rather than staying white.
+struct StartPage {
+  std::string name;
+  std::function<void(const fs::path& install, const fs::path& outside)> layOut;
+  bool shown;  // the manual's page, or else the page that says it cannot be
+};
+
+void writeStartPage(const fs::path& manual) {
+  fs::create_directories(manual);
+  std::ofstream(manual / "style.css") << "body { color: rgb(1, 2, 3) }";
+  std::ofstream(manual / "index.html") << "<!doctype html><meta charset=utf-8><title>目次</title>"
+                                          "<link rel=stylesheet href=style.css>目次です";
+}
+
+const StartPage kStartPages[] = {
+    {"InItsFolder",
+     [](const fs::path& install, const fs::path&) { writeStartPage(install / "Manual"); }, true},
+    {"ManualFolderLinkedOutside",
+     [](const fs::path& install, const fs::path& outside) {
+       writeStartPage(outside / "doc");
+       fs::create_directory_symlink(outside / "doc", install / "Manual");
+     },
+     true},
+    {"ManualFolderLinkedInside",
+     [](const fs::path& install, const fs::path&) {
+       writeStartPage(install / "doc");
+       fs::create_directory_symlink("doc", install / "Manual");
+     },
+     true},
+    {"NoManualFolder", [](const fs::path&, const fs::path&) {}, false},
+    {"NoStartPage",
+     [](const fs::path& install, const fs::path&) { fs::create_directories(install / "Manual"); },
+     false},
+    {"StartPageIsAFolder",
+     [](const fs::path& install, const fs::path&) {
+       fs::create_directories(install / "Manual" / "index.html");
+     },
+     false},
+    {"StartPageIsAFifo",
+     [](const fs::path& install, const fs::path&) {
+       fs::create_directories(install / "Manual");
+       ASSERT_EQ(::mkfifo((install / "Manual" / "index.html").c_str(), 0600), 0);
+     },
+     false},
+    {"StartPageLinkedOutside",
+     [](const fs::path& install, const fs::path& outside) {
+       writeStartPage(outside / "doc");
+       fs::create_directories(install / "Manual");
+       fs::create_symlink(outside / "doc" / "index.html", install / "Manual" / "index.html");
+     },
+     false},
+};
+
+class ManualStartPage : public test_support::GtkFormsTest,
+                        public ::testing::WithParamInterface<StartPage> {};
+
+TEST_P(ManualStartPage, ShowsOrSaysWhyNot) {
+  const StartPage& start = GetParam();
+  install.write("nowVersion.txt", "1.05");
+  const test_support::TempFolder outside{"外のフォルダ"};
+  start.layOut(install.path(), outside.path());
+  const std::string title(start.shown ? "目次" : texts::kManualCaption);
+  PageValue page;
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows a page", showsPage(install, "index.html", title), [] {});
+  script.then(
+      "the page is read",
+      pageReads(page, "getComputedStyle(document.body).color + '|' + document.body.innerText"),
+      [&] {
+        const std::string path = install.utf8() + "/Manual/index.html";
+        const std::string said = std::string(texts::kManualNotShown) + "\n" + path + "\n" +
+                                 std::string(texts::kStartPageUnreadable);
+        EXPECT_EQ(page.text(), start.shown ? "rgb(1, 2, 3)|目次です" : "rgb(0, 0, 0)|" + said);
+        pressCloseBox(shownWindow(kManual));
+      });
+  script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messages.size(), 0U) << "no message box";
+}
+
+INSTANTIATE_TEST_SUITE_P(, ManualStartPage, ::testing::ValuesIn(kStartPages),
+                         [](const ::testing::TestParamInfo<StartPage>& start) {
+                           return start.param.name;
+                         });
+
+// Older manuals go back and close themselves with javascript: links: each
+// runs in the page, as a player's click on it, and the page's own
+// window.close() closes the manual window as its close box does, whatever
+// the page's history holds.
+TEST_F(ManualWindow, PagesOwnBackAndCloseLinksWork) {
+  install.write("nowVersion.txt", "1.05");
+  const std::string halves =
+      "<style>html, body { margin: 0; height: 100%; } a { display: block; height: 50%;"
+      " font-size: 32px; }</style>";
+  install.write("Manual/index.html", "<!doctype html><meta charset=utf-8><title>目次</title>" +
+                                         halves +
+                                         "<a href=next.html>次へ</a><a href=next.html>次へ</a>");
+  install.write("Manual/next.html", "<!doctype html><meta charset=utf-8><title>次のページ</title>" +
+                                        halves +
+                                        "<a href=\"javascript:history.back()\">戻る</a>"
+                                        "<a href=\"javascript:window.close()\">閉じる</a>");
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher),
+              [&] { clickOn(launcherControl("cmdManual")); });
+  script.then("the manual shows its start page", showsPage(install, "index.html", "目次"),
+              [] { clickOn(GTK_WIDGET(manualView())); });
+  script.then("the next page shows", showsPage(install, "next.html", "次のページ"),
+              [] { clickOn(GTK_WIDGET(manualView()), 0.5, 0.25); });
+  script.then("its back link goes back", showsPage(install, "index.html", "目次"),
+              [] { clickOn(GTK_WIDGET(manualView())); });
+  script.then("the next page shows again", showsPage(install, "next.html", "次のページ"), [] {
+    EXPECT_EQ(
+        webkit_back_forward_list_get_length(webkit_web_view_get_back_forward_list(manualView())),
+        2U);
+    clickOn(GTK_WIDGET(manualView()), 0.5, 0.75);
+  });
+  script.then("its close link closes the manual", gone(kManual),
+              [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.opened, std::vector<std::string>{});
+  EXPECT_EQ(platform.messages.size(), 0U);
+}
 
 // Whether bubblewrap can make WebKit's sandbox on this system.
 bool sandboxPossible() {

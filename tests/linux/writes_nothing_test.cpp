@@ -208,12 +208,12 @@ TEST_F(WritesNothing, ThroughADownloadLinkInTheManual) {
     const Shown window = launcher.waitShown(texts::kGameName);
     click(window, ControlId::Manual);
     const Shown manual = launcher.waitShown(texts::kManualCaption);
-    launcher.waitLoaded(test_support::fileUri(install.path() / "Manual" / "index.html"));
+    launcher.waitLoaded(test_support::pageUri(install.path() / "Manual" / "index.html"));
     click(manual, ControlId::ManualBrowser, 0.5, 0.25);
     // WebKit takes clicks in order: once the next page shows, the first
     // click has been dealt with.
     click(manual, ControlId::ManualBrowser, 0.5, 0.75);
-    launcher.waitLoaded(test_support::fileUri(install.path() / "Manual" / "next.html"));
+    launcher.waitLoaded(test_support::pageUri(install.path() / "Manual" / "next.html"));
     test_support::pressCloseBox(manual);
     launcher.waitHidden(texts::kManualCaption);
     click(window, ControlId::Quit);
