@@ -228,18 +228,16 @@ void FormWindow::onClicked(GtkButton* button, gpointer self) {
   static_cast<FormWindow*>(self)->form().click(id);
 }
 
-// The title picture fills the control, each axis scaled on its own.
+// The title picture fills the control, each axis scaled on its own, drawn
+// pixel for pixel at the screen's scale from the frame that covers it.
 gboolean FormWindow::onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self) {
-  GdkPixbuf* const title = static_cast<FormWindow*>(self)->pictures_.title.get();
+  const int scale = gtk_widget_get_scale_factor(picture);
+  GdkPixbuf* const title = static_cast<FormWindow*>(self)->pictures_.title.at(
+      gtk_widget_get_allocated_width(picture) * scale,
+      gtk_widget_get_allocated_height(picture) * scale);
   if (title == nullptr) return FALSE;
-  cairo_scale(
-      cairo,
-      static_cast<double>(gtk_widget_get_allocated_width(picture)) / gdk_pixbuf_get_width(title),
-      static_cast<double>(gtk_widget_get_allocated_height(picture)) / gdk_pixbuf_get_height(title));
+  cairo_scale(cairo, 1.0 / scale, 1.0 / scale);
   gdk_cairo_set_source_pixbuf(cairo, title, 0, 0);
-  // Smooth scaling, and edges that do not fade into the background.
-  cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_GOOD);
-  cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
   cairo_paint(cairo);
   return TRUE;
 }

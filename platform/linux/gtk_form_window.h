@@ -12,14 +12,15 @@
 
 #include "forms.h"
 #include "linux/gobject_ptr.h"
+#include "linux/title_picture.h"
 #include "linux/web_view_browser.h"
 
 namespace velunara {
 
 // The pictures built into the launcher.
 struct BuiltInPictures {
-  GObjectPtr<GdkPixbuf> title;  // drawn by every picture control
-  GObjectPtr<GdkPixbuf> icon;   // the window icon of forms that have one
+  TitlePicture title;          // drawn by every picture control
+  GObjectPtr<GdkPixbuf> icon;  // the window icon of forms that have one
 };
 
 // Sets the screen's text resolution to the nearest one the windows are laid

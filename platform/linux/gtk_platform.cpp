@@ -3,17 +3,19 @@
 #include <memory>
 #include <string_view>
 
-// Generated from art.gresource.xml by the build.
+// Generated from art.gresource.xml by the build: the pictures, under
+// /org/velunara/launcher/.
 extern "C" void velunara_art_register_resource();
 
 namespace velunara {
 
 namespace {
 
-// Where the build puts the pictures (platform/linux/art.gresource.xml).
-constexpr const char* kTitlePicture = "/org/velunara/launcher/title.jpg";
+// Where the build puts the pictures (art.gresource.xml, which it writes).
 constexpr const char* kIcon = "/org/velunara/launcher/icon.png";
 
+// The pictures' resources are registered once a run, before the first is
+// loaded (the title picture's frames load when first drawn).
 GObjectPtr<GdkPixbuf> builtInPicture(const char* path) {
   static const bool registered = (velunara_art_register_resource(), true);
   (void)registered;
@@ -39,7 +41,7 @@ std::string linesForGtk(std::string_view text) {
 GtkPlatform::GtkPlatform() : GtkPlatform(VELUNARA_WEBKIT_LIBRARY) {}
 
 GtkPlatform::GtkPlatform(std::string webKitLibrary)
-    : pictures_{builtInPicture(kTitlePicture), builtInPicture(kIcon)},
+    : pictures_{{}, builtInPicture(kIcon)},
       browsers_(std::move(webKitLibrary), [this] { return executableFolder(); }) {
   if (GdkScreen* const screen = gdk_screen_get_default()) boundTextResolution(screen);
 }

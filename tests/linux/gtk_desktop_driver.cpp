@@ -180,8 +180,8 @@ class GtkDesktopDriver final : public DesktopDriver {
     expectMatchesLayout(shown, layout);
     GtkWidget* const picture = findWidget(shown, "Image1");
     if (picture == nullptr) return;
-    ASSERT_TRUE(platform_.pictures().title);
-    EXPECT_LT(differenceFromTitle(picture, platform_.pictures().title.get()), 4.0)
+    ASSERT_TRUE(platform_.pictures().title.frame(320));
+    EXPECT_LT(differenceFromTitle(picture, platform_.pictures().title.frame(320)), 4.0)
         << "the title picture fills its control";
     EXPECT_EQ(atk_object_get_role(gtk_widget_get_accessible(picture)), ATK_ROLE_IMAGE);
   }

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "desktop_user.h"
 #include "gtk_forms_fixture.h"
+#include "picture_detail.h"
 
 namespace velunara {
 namespace {
@@ -91,7 +94,8 @@ TEST_F(GtkFormsTest, WindowsFollowTheDesktopsTextResolution) {
     for (const auto& [name, place] : places) {
       EXPECT_EQ(placeOf(launcherControl(name)), place) << name;
     }
-    EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.pictures().title.get()), 4.0)
+    EXPECT_LT(differenceFromTitle(launcherControl("Image1"), platform.pictures().title.frame(320)),
+              4.0)
         << "the title picture fills its control smoothly";
     TextResolution::set(96);
   });
@@ -118,6 +122,77 @@ TEST_F(GtkFormsTest, WindowsFollowTheDesktopsTextResolution) {
   script.then("and back to 144 dpi, exactly", manualAt(144),
               [] { pressCloseBox(shownWindow(kManual)); });
   script.then("the manual closes", gone(kManual), [] { pressCloseBox(shownWindow(kLauncher)); });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+}
+
+// A picture as the detail measure takes it.
+test_support::RgbPicture rgbOf(GdkPixbuf* picture) {
+  test_support::RgbPicture rgb{gdk_pixbuf_get_width(picture), gdk_pixbuf_get_height(picture), {}};
+  for (int y = 0; y < rgb.height; ++y) {
+    const guint8* pixel = gdk_pixbuf_read_pixels(picture) +
+                          static_cast<std::ptrdiff_t>(y) * gdk_pixbuf_get_rowstride(picture);
+    for (int x = 0; x < rgb.width; ++x, pixel += gdk_pixbuf_get_n_channels(picture)) {
+      rgb.rgb.insert(rgb.rgb.end(), pixel, pixel + 3);
+    }
+  }
+  return rgb;
+}
+
+// The picture control as drawn.
+GdkPixbuf* drawnPicture(GtkWidget* picture) {
+  const int width = gtk_widget_get_allocated_width(picture);
+  const int height = gtk_widget_get_allocated_height(picture);
+  cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* const cairo = cairo_create(surface);
+  gtk_widget_draw(picture, cairo);
+  cairo_destroy(cairo);
+  GdkPixbuf* const drawn = gdk_pixbuf_get_from_surface(surface, 0, 0, width, height);
+  cairo_surface_destroy(surface);
+  return drawn;
+}
+
+// At high resolutions the title picture is as crisp as the buttons: drawn
+// from a frame that covers the picture area, it shows more detail than the
+// 320 x 240 picture stretched up to the area could.
+TEST_F(GtkFormsTest, TitlePictureShowsMoreThanItsDesignedSizeAtHighResolutions) {
+  install.write("nowVersion.txt", "1.05");
+  const TextResolution resolution(96);
+  const auto launcherAt = [](int dpi) {
+    return [dpi] {
+      GtkWindow* const window = shownWindow(kLauncher);
+      return window != nullptr &&
+             clientWidth(window) == twipsToPixels(launcherLayout().clientWidth, dpi);
+    };
+  };
+  const int resolutions[] = {96, 144, 192};
+  UserScript script;
+  for (std::size_t at = 0; at < std::size(resolutions); ++at) {
+    const int dpi = resolutions[at];
+    script.then(
+        "the launcher shows at " + std::to_string(dpi) + " dpi", launcherAt(dpi), [&, at, dpi] {
+          GdkPixbuf* const drawn = drawnPicture(launcherControl("Image1"));
+          GdkPixbuf* const stretched = gdk_pixbuf_scale_simple(
+              platform.pictures().title.frame(320), gdk_pixbuf_get_width(drawn),
+              gdk_pixbuf_get_height(drawn), GDK_INTERP_BILINEAR);
+          const double detail = test_support::detailBeyond(rgbOf(drawn), 320, 240);
+          const double stretchedDetail = test_support::detailBeyond(rgbOf(stretched), 320, 240);
+          std::printf(
+              "title picture at %d dpi, %d x %d: detail %.2f, stretched from 320 x 240 %.2f\n", dpi,
+              gdk_pixbuf_get_width(drawn), gdk_pixbuf_get_height(drawn), detail, stretchedDetail);
+          RecordProperty("detail_at_" + std::to_string(dpi), std::to_string(detail));
+          if (dpi > kStandardDpi) {
+            EXPECT_GT(detail, 1.5 * stretchedDetail) << dpi << " dpi";
+          }
+          g_object_unref(stretched);
+          g_object_unref(drawn);
+          if (at + 1 < std::size(resolutions)) {
+            TextResolution::set(resolutions[at + 1]);
+          } else {
+            pressCloseBox(shownWindow(kLauncher));
+          }
+        });
+  }
   platform.run(launcherForm);
   EXPECT_TRUE(script.finished());
 }
