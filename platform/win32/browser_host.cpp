@@ -6,6 +6,8 @@
 #include <mshtmhst.h>
 // clang-format on
 
+#include <utility>
+
 #include "on_screen_texts.h"
 #include "win32/file_url.h"
 #include "win32/scoped_win.h"
@@ -31,6 +33,21 @@ constexpr DWORD kUserRequested = 0x80;
 // or soon after; a page's timer or refresh has a second at most to come
 // first, and only once per click.
 constexpr DWORD kInputCountsFor = 1000;  // milliseconds
+
+// A key message's repeat bit: the key was down already, and this is its
+// auto-repeat.
+constexpr LPARAM kKeyWasDown = LPARAM{1} << 30;
+
+// For a program that does not take pointer input itself, the system makes
+// mouse messages of a touch or a pen contact; their extra information then
+// carries this signature (in its low 32 bits).
+constexpr DWORD kTouchOrPenMask = 0xFFFFFF00;
+constexpr DWORD kTouchOrPenSignature = 0xFF515700;
+
+// Whether the message the loop took last was made of a touch or a pen.
+bool madeOfTouchOrPen() {
+  return (static_cast<DWORD>(::GetMessageExtraInfo()) & kTouchOrPenMask) == kTouchOrPenSignature;
+}
 
 // The argument `index` of an event, counted from the first: the control
 // passes them last first.
@@ -485,26 +502,53 @@ void BrowserHost::focus() {
   object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_.get(), 0, window_, &rect);
 }
 
+// Each press counts once, from when the loop takes it: a click that waited
+// in the queue while the thread was busy is still the player's.
 void BrowserHost::notePlayerInput(const MSG& message) {
   HWND const control = controlWindow();
   if (control == nullptr || (message.hwnd != control && !::IsChild(control, message.hwnd))) return;
   switch (message.message) {
-    // The right button opens the context menu and follows no link.
+    // In a window whose class asks for double-clicks (a page hears of
+    // them), the system marks a double-click's second press so; its
+    // release is no new click, though the engine may follow the link again.
+    case WM_LBUTTONDBLCLK:
+      doubleClickRelease_ = WM_LBUTTONUP;
+      break;
+    case WM_MBUTTONDBLCLK:
+      doubleClickRelease_ = WM_MBUTTONUP;
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      doubleClickRelease_ = 0;
+      break;
+    // The right button opens the context menu and follows no link. A
+    // button a touch or a pen made counted when it was lifted.
     case WM_LBUTTONUP:
     case WM_MBUTTONUP:
-      playerInput_ = {message.time, true};
+      if (std::exchange(doubleClickRelease_, 0) != message.message && !madeOfTouchOrPen()) {
+        notePlayerInput();
+      }
+      break;
+    // A touch or a pen lifted, each contact once. The engine takes pointer
+    // input itself, so a tap may never become a button's release. (The
+    // launcher never has the mouse send pointer messages.) A contact the
+    // system cancelled, a palm say, touched nothing.
+    case WM_POINTERUP:
+      if (!IS_POINTER_CANCELED_WPARAM(message.wParam)) notePlayerInput();
       break;
     case WM_KEYDOWN:
-      if (followsALink(message.wParam)) playerInput_ = {message.time, true};
+      if (followsALink(message.wParam) && (message.lParam & kKeyWasDown) == 0) notePlayerInput();
       break;
     case WM_KEYUP:
       // The same press, let go: it still counts if nothing has used it.
-      if (followsALink(message.wParam) && playerInput_.unused) playerInput_.at = message.time;
+      if (followsALink(message.wParam) && playerInput_.unused) playerInput_.at = ::GetTickCount();
       break;
     default:
       break;
   }
 }
+
+void BrowserHost::notePlayerInput() { playerInput_ = {::GetTickCount(), true}; }
 
 bool BrowserHost::takePlayerInput() {
   const bool counts = playerInput_.unused && ::GetTickCount() - playerInput_.at <= kInputCountsFor;

@@ -48,9 +48,11 @@ class BrowserHost final : public Browser {
   void focus();
   // Notes the player's own input to the page, which lets the next
   // navigation hand a web address to the player's browser: a click (the
-  // left or middle button released over the control's windows), or Enter
-  // or Space pressed while they have the focus. Given every message the
-  // manual's loop takes from the queue.
+  // left or middle button released over the control's windows, the second
+  // release of a double-click not again), a touch or a pen lifted from
+  // them, or Enter or Space pressed while they have the focus (a key's
+  // auto-repeat not again). Given every message the manual's loop takes
+  // from the queue; the input counts from when the loop takes it.
   void notePlayerInput(const MSG& message);
   // Offers a keystroke to the control before the dialog manager sees it;
   // true when the control used it, or when it is one of the keys that would
@@ -92,6 +94,8 @@ class BrowserHost final : public Browser {
   [[nodiscard]] bool isTopFrame(IDispatch* frame) const;
   void applyZoom();
   void focusPage();
+  // Input of the player's own, just now.
+  void notePlayerInput();
   // Whether the player's own input came just before the navigation now
   // asked about, unused by an earlier one; it is used up either way.
   bool takePlayerInput();
@@ -111,10 +115,13 @@ class BrowserHost final : public Browser {
   ComPtr<IConnectionPoint> connection_;
   DWORD connectionCookie_ = 0;
   struct PlayerInput {
-    DWORD at = 0;         // the message's time
+    DWORD at = 0;         // when the manual's loop took it
     bool unused = false;  // no navigation has come since
   };
   PlayerInput playerInput_;
+  // The release that ends a double-click being made over the page
+  // (WM_LBUTTONUP, WM_MBUTTONUP), or 0: it ends no new click.
+  UINT doubleClickRelease_ = 0;
   bool canGoBack_ = false;
   bool canGoForward_ = false;
   std::wstring navigated_;

@@ -34,6 +34,7 @@ using test_support::clientSize;
 using test_support::EventArguments;
 using test_support::EventsFault;
 using test_support::gone;
+using test_support::holdKey;
 using test_support::kAbout;
 using test_support::kError;
 using test_support::kLauncher;
@@ -168,10 +169,12 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
 }
 
 // A web address goes to the player's browser only when the player's own
-// input, a mouse button released over the page or Enter or Space pressed
-// in it, came just before and no earlier navigation used it up: in the top
-// page and in any frame alike. A script's or a timer's navigation, or a
-// refresh, sends nobody anywhere.
+// input, a mouse button released over the page, a touch or a pen lifted
+// from it, or Enter or Space pressed in it, came within a second before
+// and no earlier navigation used it up: in the top page and in any frame
+// alike. The second counts from when the manual's loop takes the input,
+// however long it waited in the queue. A script's or a timer's
+// navigation, or a refresh, sends nobody anywhere.
 TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
   install.write("nowVersion.txt", "1.05");
   writeManual(install);
@@ -190,8 +193,10 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
     struct Input {
       HWND to;
       UINT message;
-      WPARAM key;
-      DWORD ago;
+      WPARAM wParam;  // the key; the pointer and its flags
+      DWORD ago;      // made that many milliseconds before the loop takes it
+      LPARAM lParam = 0;
+      DWORD after = 0;  // milliseconds the thread is busy after it
     };
     struct Case {
       std::string what;
@@ -200,6 +205,8 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
       bool usedUpFirst;  // a page of the manual's own comes in between
       bool handedOver;
     };
+    constexpr LPARAM kRepeat = LPARAM{1} << 30;  // the key was down already
+    constexpr WPARAM kTouch = MAKEWPARAM(1, POINTER_MESSAGE_FLAG_PRIMARY);
     const Case cases[] = {
         {"a script in the top page", {}, top.get(), false, false},
         {"a script in a frame", {}, frame, false, false},
@@ -217,19 +224,43 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
          top.get(),
          false,
          true},
-        {"Space held down a while",
-         {{page, WM_KEYDOWN, VK_SPACE, 5000}, {page, WM_KEYUP, VK_SPACE, 0}},
+        {"Space held down over a second",
+         {{page, WM_KEYDOWN, VK_SPACE, 0, 0, 1100},
+          {page, WM_KEYDOWN, VK_SPACE, 0, kRepeat},
+          {page, WM_KEYUP, VK_SPACE, 0}},
          top.get(),
          false,
          true},
+        {"Enter's auto-repeat alone",
+         {{page, WM_KEYDOWN, VK_RETURN, 0, kRepeat}},
+         top.get(),
+         false,
+         false},
         {"another key", {{page, WM_KEYDOWN, 'A', 0}}, top.get(), false, false},
+        {"a tap", {{page, WM_POINTERUP, kTouch, 0}}, top.get(), false, true},
+        {"a pen lifted, not the primary pointer",
+         {{page, WM_POINTERUP, MAKEWPARAM(2, 0), 0}},
+         frame,
+         false,
+         true},
+        {"a touch the system cancelled",
+         {{page, WM_POINTERUP, kTouch | MAKEWPARAM(0, POINTER_MESSAGE_FLAG_CANCELED), 0}},
+         top.get(),
+         false,
+         false},
+        {"a tap outside the page", {{outside, WM_POINTERUP, kTouch, 0}}, top.get(), false, false},
         {"a button pressed, not yet released",
          {{page, WM_LBUTTONDOWN, 0, 0}},
          top.get(),
          false,
          false},
         {"a click outside the page", {{outside, WM_LBUTTONUP, 0, 0}}, top.get(), false, false},
-        {"a click long ago", {{page, WM_LBUTTONUP, 0, 5000}}, frame, false, false},
+        {"a click that waited in the queue", {{page, WM_LBUTTONUP, 0, 5000}}, frame, false, true},
+        {"a click more than a second before",
+         {{page, WM_LBUTTONUP, 0, 0, 0, 1100}},
+         frame,
+         false,
+         false},
         {"a click a page of the manual used up",
          {{page, WM_LBUTTONUP, 0, 0}},
          top.get(),
@@ -246,13 +277,14 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
     for (const Case& c : cases) {
       platform.opened.clear();
       for (const Input& input : c.input) {
-        playerInput(manual, input.to, input.message, input.key, input.ago);
+        playerInput(manual, input.to, input.message, input.wParam, input.ago, input.lParam);
+        ::Sleep(input.after);
       }
       if (c.usedUpFirst) {
         EXPECT_FALSE(beforeNavigate(sink, top.get(), manualPage)) << c.what;
         // A key let go after its navigation is no new input.
         if (c.input.back().message == WM_KEYDOWN) {
-          playerInput(manual, page, WM_KEYUP, c.input.back().key);
+          playerInput(manual, page, WM_KEYUP, c.input.back().wParam);
         }
       }
       EXPECT_TRUE(beforeNavigate(sink, c.from, kWeb)) << c.what << ": never shown in the manual";
@@ -798,6 +830,155 @@ TEST_F(Win32FormsTest, BackAndForwardAreOfferedExactlyWhenTheyCanGoSomewhere) {
   });
   platform.showModal(manualForm);
   EXPECT_TRUE(script.finished());
+}
+
+// The engine's page, with one link under the pointer and the focus,
+// standing in for the window the engine makes inside its own. Of a class
+// that asks for double-clicks, as a page's window must to hear of them, it
+// follows its link as the engine does, through the control's
+// BeforeNavigate2: at each key-down of Enter, auto-repeats included, at
+// each release of the left button, and at each touch or pen lifted, which
+// the engine takes as pointer input and makes no button's release of. It
+// notes every message it gets.
+class StandInPage {
+ public:
+  StandInPage(const BrowserHost& host, std::string link)
+      : sink_(host.eventSink()), top_(topFrame(host)), link_(std::move(link)) {
+    static const bool registered = [] {
+      WNDCLASSEXW windowClass{};
+      windowClass.cbSize = sizeof windowClass;
+      windowClass.style = CS_DBLCLKS;
+      windowClass.lpfnWndProc = procedure;
+      windowClass.hInstance = ::GetModuleHandleW(nullptr);
+      windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+      windowClass.lpszClassName = kClass;
+      return ::RegisterClassExW(&windowClass) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    HWND const view = pageWindow(host);
+    RECT place{};
+    ::GetClientRect(view, &place);
+    window_ = ::CreateWindowExW(0, kClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, place.right,
+                                place.bottom, view, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  StandInPage(const StandInPage&) = delete;
+  StandInPage& operator=(const StandInPage&) = delete;
+  ~StandInPage() { ::DestroyWindow(window_); }
+
+  [[nodiscard]] HWND window() const { return window_; }
+  // How many times it has got `message`.
+  [[nodiscard]] std::size_t got(UINT message) const {
+    return static_cast<std::size_t>(std::ranges::count(messages_, message));
+  }
+  void forget() { messages_.clear(); }
+
+ private:
+  static constexpr wchar_t kClass[] = L"VelunaraStandInPage";
+
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* const page = reinterpret_cast<StandInPage*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (page == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+    page->messages_.push_back(message);
+    switch (message) {
+      case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
+      case WM_KEYDOWN:
+        if (wParam == VK_RETURN) page->followLink();
+        return 0;
+      case WM_LBUTTONUP:
+      case WM_POINTERUP:
+        page->followLink();
+        return 0;
+      default:
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+  }
+  void followLink() { beforeNavigate(sink_, top_.get(), link_); }
+
+  IDispatch* sink_;
+  ComPtr<IDispatch> top_;
+  std::string link_;
+  HWND window_ = nullptr;
+  std::vector<UINT> messages_;
+};
+
+// The engine follows a link at each press it gets: at each auto-repeat of
+// a key held down, at both releases of a double-click. However often it
+// asks, one press or one click of the player's hands a web address to the
+// player's browser once; so does a touch or a pen, which the engine takes
+// as pointer input (and a click the system also makes of it is the same
+// contact), and a click that waited in the queue while the thread was
+// busy. Real input, through the system's queue and the manual's loop.
+TEST_F(Win32FormsTest, EachPressSendsThePlayerToTheWebOnce) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  std::optional<StandInPage> page;
+  // The signature of a button event the system made of a touch or a pen.
+  constexpr ULONG_PTR kMadeOfATouch = 0xFF515780;
+  const auto lift = [&](WPARAM pointer) {
+    ::PostMessageW(page->window(), WM_POINTERUP, pointer, 0);
+  };
+  struct Case {
+    std::string what;
+    std::function<void()> send;
+    UINT last;          // the message the page gets last
+    std::size_t times;  // so many times
+    std::size_t handedOver;
+  };
+  const Case cases[] = {
+      {"Enter held down: a press and four repeats", [] { holdKey(VK_RETURN, 4); }, WM_KEYUP, 1, 1},
+      {"a double-click", [&] { clickOn(page->window(), 2); }, WM_LBUTTONUP, 2, 1},
+      {"a tap", [&] { lift(MAKEWPARAM(1, POINTER_MESSAGE_FLAG_PRIMARY)); }, WM_POINTERUP, 1, 1},
+      {"a pen lifted, not the primary pointer", [&] { lift(MAKEWPARAM(2, 0)); }, WM_POINTERUP, 1,
+       1},
+      {"a tap the system also made a click of",
+       [&] {
+         lift(MAKEWPARAM(1, POINTER_MESSAGE_FLAG_PRIMARY));
+         clickOn(page->window(), 1, kMadeOfATouch);
+       },
+       WM_LBUTTONUP, 1, 1},
+      {"a click that waits 1.5 s in the queue while the thread is busy",
+       [&] {
+         clickOn(page->window());
+         ::Sleep(1500);
+       },
+       WM_LBUTTONUP, 1, 1},
+  };
+  auto ended = std::chrono::steady_clock::now();
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    page.emplace(*manual.browserHost(), kWeb);
+    bringToFront(manual.window());
+    ::SetFocus(page->window());
+  });
+  for (const Case& c : cases) {
+    // No click of one case makes a double-click with the next one's.
+    const auto apart = [&] {
+      return std::chrono::steady_clock::now() - ended >
+             std::chrono::milliseconds(::GetDoubleClickTime() + 100);
+    };
+    script.then(c.what, apart, [&] {
+      platform.opened.clear();
+      page->forget();
+      c.send();
+    });
+    script.then(
+        c.what + ": taken", [&] { return page->got(c.last) >= c.times; },
+        [&] {
+          EXPECT_EQ(platform.opened, std::vector<std::string>(c.handedOver, kWeb)) << c.what;
+          ended = std::chrono::steady_clock::now();
+        });
+  }
+  script.then("the cases are done", [&] {
+    page.reset();
+    pressCloseBox(shownWindow(kManual));
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messages.size(), 0U);
 }
 
 // The visible top-level windows with this caption.
