@@ -6,7 +6,9 @@
 #include <mshtmhst.h>
 // clang-format on
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "on_screen_texts.h"
 #include "win32/file_url.h"
@@ -48,6 +50,27 @@ constexpr DWORD kTouchOrPenSignature = 0xFF515700;
 bool madeOfTouchOrPen() {
   return (static_cast<DWORD>(::GetMessageExtraInfo()) & kTouchOrPenMask) == kTouchOrPenSignature;
 }
+
+// How deep the thread is in the controls' events and in their calls into
+// their hosts that can run a message loop of their own, and the windows
+// whose close waits until the outermost has returned. The launcher's
+// windows all live on one thread.
+int eventDepth = 0;
+std::vector<HWND> closingAfterEvents;
+
+// Held while a control's event, or such a call, runs.
+class InsideEvent {
+ public:
+  InsideEvent() { ++eventDepth; }
+  InsideEvent(const InsideEvent&) = delete;
+  InsideEvent& operator=(const InsideEvent&) = delete;
+  ~InsideEvent() {
+    if (--eventDepth > 0) return;
+    for (HWND const window : std::exchange(closingAfterEvents, {})) {
+      if (::IsWindow(window)) ::PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+  }
+};
 
 // The argument `index` of an event, counted from the first: the control
 // passes them last first.
@@ -230,7 +253,10 @@ class BrowserHost::Site final : public IOleClientSite,
   // The engine's own menu would offer new windows, saving and the page's
   // source; ours offers what a help window needs.
   HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT* at, IUnknown*, IDispatch*) override {
-    if (host_ != nullptr && at != nullptr) host_->showContextMenu(*at);
+    if (host_ != nullptr && at != nullptr) {
+      const InsideEvent inside;  // the menu's loop, and the print dialog's
+      host_->showContextMenu(*at);
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override {
@@ -345,6 +371,7 @@ class BrowserHost::Events final : public IDispatch {
       return E_INVALIDARG;
     }
     if (host_ == nullptr) return S_OK;
+    const InsideEvent inside;  // whatever loop the form's answer runs
     // NewWindow2 is left alone: NewWindow3 comes for the same window, after
     // it or before, and decides.
     switch (event) {
@@ -554,6 +581,14 @@ bool BrowserHost::takePlayerInput() {
   const bool counts = playerInput_.unused && ::GetTickCount() - playerInput_.at <= kInputCountsFor;
   playerInput_.unused = false;
   return counts;
+}
+
+bool BrowserHost::closeLater(HWND window) {
+  if (eventDepth == 0) return false;
+  if (std::ranges::find(closingAfterEvents, window) == closingAfterEvents.end()) {
+    closingAfterEvents.push_back(window);
+  }
+  return true;
 }
 
 bool BrowserHost::translateAccelerator(MSG& message) {

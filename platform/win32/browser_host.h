@@ -71,6 +71,14 @@ class BrowserHost final : public Browser {
   // control or no call.
   [[nodiscard]] const std::wstring& navigated() const { return navigated_; }
 
+  // Whether a control's event, or a call of a control into its host that
+  // can run a message loop of its own (a message box, the context menu,
+  // the print dialog), is running. Whatever that loop handles, the control
+  // must still be there when the call returns: while one runs, `window`
+  // stays, and is posted WM_CLOSE again once the outermost has returned;
+  // the answer is then true.
+  static bool closeLater(HWND window);
+
  private:
   class Site;
   class Events;

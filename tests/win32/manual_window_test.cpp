@@ -981,6 +981,134 @@ TEST_F(Win32FormsTest, EachPressSendsThePlayerToTheWebOnce) {
   EXPECT_EQ(platform.messages.size(), 0U);
 }
 
+// A call of the control into the host can run a loop of its own while the
+// page goes on: the launcher's box saying the desktop refused an address
+// (from BeforeNavigate2), the context menu. Should the page close itself
+// meanwhile (a timer's window.close()), or anything else close the manual
+// window, the window and its control stay until the call has returned, and
+// close right after.
+TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  platform.desktopAnswer = {false, "拒否されました"};
+  const auto menuShowing = [] {
+    HWND const menu = ::FindWindowW(L"#32768", nullptr);
+    return menu != nullptr && ::IsWindowVisible(menu) ? menu : nullptr;
+  };
+  struct Case {
+    std::string what;
+    std::function<void(FormWindow&)> call;  // returns once its loop has ended
+    std::function<HWND()> loop;             // the loop's window, once it shows
+    std::function<void()> end;              // ends the loop as the player would
+  };
+  const Case cases[] = {
+      {"the launcher's box, from BeforeNavigate2",
+       [](FormWindow& manual) {
+         playerClicks(manual);
+         const BrowserHost& host = *manual.browserHost();
+         EXPECT_TRUE(beforeNavigate(host.eventSink(), topFrame(host).get(), kWeb));
+       },
+       [] { return shownWindow(kError); },
+       [] {
+         bringToFront(shownWindow(kError));
+         pressKey(VK_RETURN);
+       }},
+      {"the context menu",
+       [](FormWindow& manual) {
+         POINT at{100, 100};
+         EXPECT_EQ(engineHostOf(*manual.browserHost())->ShowContextMenu(0, &at, nullptr, nullptr),
+                   S_OK);
+       },
+       menuShowing, [] { ::EndMenu(); }},
+  };
+  for (const Case& c : cases) {
+    platform.messages.clear();
+    HWND manualWindow = nullptr;
+    auto closedAt = std::chrono::steady_clock::now();
+    UserScript script;
+    script.then("the manual shows", shown(kManual), [&] {
+      FormWindow& manual = *platform.modalWindow();
+      manualWindow = manual.window();
+      c.call(manual);
+      EXPECT_TRUE(::IsWindow(manualWindow)) << c.what << ": there when the call returns";
+      MSG close{};
+      if (!::PeekMessageW(&close, manualWindow, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) {
+        ADD_FAILURE() << c.what << ": the close asked for meanwhile is lost";
+        pressCloseBox(manualWindow);
+      }
+    });
+    script.then(
+        c.what + ": shows", [&] { return c.loop() != nullptr; },
+        [&] {
+          // The page's window.close(), and a close from elsewhere.
+          const BrowserHost& host = *platform.modalWindow()->browserHost();
+          VARIANT_BOOL cancel = VARIANT_FALSE;
+          EventArguments().flag(false).cancel(cancel).sendTo(host.eventSink(),
+                                                             DISPID_WINDOWCLOSING);
+          EXPECT_NE(cancel, VARIANT_FALSE) << c.what;
+          ::PostMessageW(manualWindow, WM_CLOSE, 0, 0);
+          closedAt = std::chrono::steady_clock::now();
+        });
+    script.then(
+        c.what + ": a moment passes",
+        [&] {
+          return std::chrono::steady_clock::now() - closedAt > std::chrono::milliseconds(300);
+        },
+        [&] {
+          EXPECT_TRUE(::IsWindowVisible(manualWindow)) << c.what << ": still there";
+          EXPECT_NE(c.loop(), nullptr) << c.what << ": still showing";
+          c.end();
+        });
+    platform.showModal(manualForm);
+    EXPECT_TRUE(script.finished()) << c.what;
+    EXPECT_FALSE(::IsWindow(manualWindow)) << c.what << ": closed";
+  }
+}
+
+// The same while the launcher itself is asked to close: its window would
+// take the manual window, its owned one, along.
+TEST_F(Win32FormsTest, LauncherClosesOnlyOnceTheManualsCallHasReturned) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  platform.desktopAnswer = {false, "拒否されました"};
+  HWND launcherWindow = nullptr;
+  HWND manualWindow = nullptr;
+  auto closedAt = std::chrono::steady_clock::now();
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    launcherWindow = platform.mainWindow()->window();
+    bringToFront(launcherWindow);
+    clickOn(launcherControl(ControlId::Manual));
+  });
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    manualWindow = manual.window();
+    playerClicks(manual);
+    const BrowserHost& host = *manual.browserHost();
+    EXPECT_TRUE(beforeNavigate(host.eventSink(), topFrame(host).get(), kWeb));
+    EXPECT_TRUE(::IsWindow(manualWindow)) << "the manual is there when the event returns";
+    EXPECT_TRUE(::IsWindow(launcherWindow)) << "and the launcher";
+  });
+  script.then("the box shows", shown(kError), [&] {
+    ::PostMessageW(launcherWindow, WM_CLOSE, 0, 0);
+    closedAt = std::chrono::steady_clock::now();
+  });
+  script.then(
+      "a moment passes",
+      [&] { return std::chrono::steady_clock::now() - closedAt > std::chrono::milliseconds(300); },
+      [&] {
+        EXPECT_TRUE(::IsWindowVisible(manualWindow)) << "the manual is still there";
+        bringToFront(shownWindow(kError));
+        pressKey(VK_RETURN);
+      });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_FALSE(::IsWindow(manualWindow));
+  EXPECT_FALSE(::IsWindow(launcherWindow));
+  EXPECT_EQ(platform.messageTitles(), std::vector<std::string>{std::string(texts::kErrorTitle)});
+}
+
 // The visible top-level windows with this caption.
 int shownWindowsCalled(const std::wstring& caption) {
   struct Search {
