@@ -130,11 +130,13 @@ bool followsALink(WPARAM key) { return key == VK_RETURN || key == VK_SPACE; }
 // form's; there are no menus, toolbars or status bar to share. As the HTML
 // engine's host it asks for pages drawn at the window's DPI, as the
 // launcher's own window is; gives no script error a box (IOleCommandTarget);
-// lets no key open a window; and shows the host's own context menu.
+// lets no key open a window; shows the host's own context menu, and the
+// page's own message boxes itself (IDocHostShowUI).
 class BrowserHost::Site final : public IOleClientSite,
                                 public IOleInPlaceSite,
                                 public IOleInPlaceFrame,
                                 public IDocHostUIHandler,
+                                public IDocHostShowUI,
                                 public IOleCommandTarget {
  public:
   Site(BrowserHost& host, HWND window, const RECT& place)
@@ -161,6 +163,8 @@ class BrowserHost::Site final : public IOleClientSite,
       *out = static_cast<IOleInPlaceFrame*>(this);
     } else if (iid == IID_IDocHostUIHandler) {
       *out = static_cast<IDocHostUIHandler*>(this);
+    } else if (iid == __uuidof(IDocHostShowUI)) {
+      *out = static_cast<IDocHostShowUI*>(this);
     } else if (iid == IID_IOleCommandTarget) {
       *out = static_cast<IOleCommandTarget*>(this);
     } else {
@@ -298,6 +302,25 @@ class BrowserHost::Site final : public IOleClientSite,
   }
   HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject*, IDataObject** filtered) override {
     if (filtered != nullptr) *filtered = nullptr;
+    return S_FALSE;
+  }
+
+  // IDocHostShowUI: the page's alert() and confirm() boxes, shown by the
+  // host, since the player's answer there is input the manual's loop never
+  // takes. Once the host has gone, nobody is asked.
+  HRESULT STDMETHODCALLTYPE ShowMessage(HWND, LPOLESTR text, LPOLESTR caption, DWORD type, LPOLESTR,
+                                        DWORD, LRESULT* answer) override {
+    if (answer == nullptr) return E_POINTER;
+    if (host_ == nullptr) {
+      *answer = IDCANCEL;
+      return S_OK;
+    }
+    const InsideEvent inside;  // the box's loop
+    *answer = host_->showPageMessage(text, caption, type);
+    return S_OK;
+  }
+  // The engine's own help, as it would show it.
+  HRESULT STDMETHODCALLTYPE ShowHelp(HWND, LPOLESTR, UINT, DWORD, POINT, IDispatch*) override {
     return S_FALSE;
   }
 
@@ -581,6 +604,17 @@ bool BrowserHost::takePlayerInput() {
   const bool counts = playerInput_.unused && ::GetTickCount() - playerInput_.at <= kInputCountsFor;
   playerInput_.unused = false;
   return counts;
+}
+
+// The player's OK or Yes in a box that asks (the page's confirm()) is the
+// player's own input: the click that opened the box is a second old by the
+// time the page goes on, and the box's own loop is not the manual's. An
+// alert asks nothing; Cancel and No send nobody anywhere.
+int BrowserHost::showPageMessage(const wchar_t* text, const wchar_t* caption, DWORD type) {
+  const int answer = ::MessageBoxW(window_, text, caption, type);
+  const bool asks = (type & MB_TYPEMASK) != MB_OK;
+  if (asks && (answer == IDOK || answer == IDYES)) notePlayerInput();
+  return answer;
 }
 
 bool BrowserHost::closeLater(HWND window) {

@@ -107,6 +107,9 @@ class BrowserHost final : public Browser {
   // Whether the player's own input came just before the navigation now
   // asked about, unused by an earlier one; it is used up either way.
   bool takePlayerInput();
+  // A box the page asks for (alert, confirm), shown over the manual window;
+  // the button the player chose.
+  int showPageMessage(const wchar_t* text, const wchar_t* caption, DWORD type);
   // Back, Forward, Copy, Select All and Print, at `at` (screen pixels).
   void showContextMenu(POINT at);
   [[nodiscard]] bool commandEnabled(OLECMDID command) const;

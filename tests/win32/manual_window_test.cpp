@@ -29,6 +29,7 @@ namespace {
 
 using test_support::beforeNavigate;
 using test_support::bringToFront;
+using test_support::buttonsOf;
 using test_support::clickOn;
 using test_support::clientSize;
 using test_support::EventArguments;
@@ -40,6 +41,7 @@ using test_support::kError;
 using test_support::kLauncher;
 using test_support::kManual;
 using test_support::LinkNavigation;
+using test_support::messageText;
 using test_support::newWindow;
 using test_support::pageWindow;
 using test_support::pathOfUrl;
@@ -832,6 +834,16 @@ TEST_F(Win32FormsTest, BackAndForwardAreOfferedExactlyWhenTheyCanGoSomewhere) {
   EXPECT_TRUE(script.finished());
 }
 
+// The control's site as the engine's host of its message boxes.
+ComPtr<IDocHostShowUI> engineBoxesOf(const BrowserHost& host) {
+  const auto object = ComPtr<IWebBrowser2>::share(host.control()).as<IOleObject>(IID_IOleObject);
+  ComPtr<IOleClientSite> site;
+  if (!object || object->GetClientSite(reinterpret_cast<IOleClientSite**>(site.out())) != S_OK) {
+    return {};
+  }
+  return site.as<IDocHostShowUI>(__uuidof(IDocHostShowUI));
+}
+
 // The engine's page, with one link under the pointer and the focus,
 // standing in for the window the engine makes inside its own. Of a class
 // that asks for double-clicks, as a page's window must to hear of them, it
@@ -981,17 +993,96 @@ TEST_F(Win32FormsTest, EachPressSendsThePlayerToTheWebOnce) {
   EXPECT_EQ(platform.messages.size(), 0U);
 }
 
+// The page's own alert() and confirm() boxes: the host shows them over the
+// manual window as the engine asks, and says which button the player
+// chose. The player's OK in a confirm() is the player's input: a page's
+// `if (confirm('公式サイトを開きますか?')) location.href = …` opens the site,
+// however long the player took, once. Cancel, or an alert's OK, sends
+// nobody anywhere.
+TEST_F(Win32FormsTest, PagesConfirmBoxAnsweredOkOpensTheSite) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  const std::wstring caption = L"Web ページからのメッセージ";
+  const std::wstring text = L"公式サイトを開きますか?";
+  struct Case {
+    std::string what;
+    DWORD type;
+    WORD key;  // the player's answer
+    LRESULT answer;
+    std::vector<std::string> handedOver;
+  };
+  const Case cases[] = {
+      {"confirm(), OK", MB_OKCANCEL | MB_ICONQUESTION, VK_RETURN, IDOK, {kWeb}},
+      {"confirm(), Cancel", MB_OKCANCEL | MB_ICONQUESTION, VK_ESCAPE, IDCANCEL, {}},
+      {"alert()", MB_OK | MB_ICONWARNING, VK_RETURN, IDOK, {}},
+  };
+  auto shownAt = std::chrono::steady_clock::now();
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    const BrowserHost& host = *manual.browserHost();
+    IDispatch* const sink = host.eventSink();
+    ASSERT_NE(sink, nullptr);
+    const auto top = topFrame(host);
+    const auto boxes = engineBoxesOf(host);
+    ASSERT_TRUE(boxes) << "the engine asks its host for IDocHostShowUI";
+    std::wstring shownText = text;
+    std::wstring shownCaption = caption;
+    for (const Case& c : cases) {
+      platform.opened.clear();
+      playerClicks(manual);  // the click that runs the page's script
+      LRESULT answer = 0;
+      EXPECT_EQ(boxes->ShowMessage(pageWindow(host), shownText.data(), shownCaption.data(), c.type,
+                                   nullptr, 0, &answer),
+                S_OK)
+          << c.what << ": not the engine's own box";
+      EXPECT_EQ(answer, c.answer) << c.what;
+      // The page's script goes on, and its timer comes again.
+      for (int again = 0; again < 2; ++again) beforeNavigate(sink, top.get(), kWeb);
+      EXPECT_EQ(platform.opened, c.handedOver) << c.what;
+    }
+    EXPECT_EQ(boxes->ShowHelp(nullptr, nullptr, 0, 0, POINT{}, nullptr), S_FALSE)
+        << "the engine's own help";
+    pressCloseBox(manual.window());
+  });
+  for (const Case& c : cases) {
+    script.then(c.what + ": the box shows", shown(caption), [&] {
+      HWND const box = shownWindow(caption);
+      EXPECT_EQ(::GetWindow(box, GW_OWNER), platform.modalWindow()->window()) << c.what;
+      EXPECT_EQ(messageText(box), text) << c.what;
+      EXPECT_EQ(buttonsOf(box).size(), c.type & MB_OKCANCEL ? 2U : 1U) << c.what;
+      shownAt = std::chrono::steady_clock::now();
+    });
+    // The click that opened the box is no longer the player's then.
+    script.then(
+        c.what + ": the player answers after a while",
+        [&] {
+          return std::chrono::steady_clock::now() - shownAt > std::chrono::milliseconds(1100);
+        },
+        [&] {
+          bringToFront(shownWindow(caption));
+          pressKey(c.key);
+        });
+  }
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messages.size(), 0U);
+}
+
 // A call of the control into the host can run a loop of its own while the
 // page goes on: the launcher's box saying the desktop refused an address
-// (from BeforeNavigate2), the context menu. Should the page close itself
-// meanwhile (a timer's window.close()), or anything else close the manual
-// window, the window and its control stay until the call has returned, and
-// close right after.
+// (from BeforeNavigate2), the page's confirm() box, the context menu. Should
+// the page close itself meanwhile (a timer's window.close()), or anything
+// else close the manual window, the window and its control stay until the
+// call has returned, and close right after.
 TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
   install.write("nowVersion.txt", "1.05");
   writeManual(install);
   ASSERT_TRUE(launcher.startUp());
   platform.desktopAnswer = {false, "拒否されました"};
+  const std::wstring caption = L"Web ページからのメッセージ";
+  std::wstring question = L"公式サイトを開きますか?";
   const auto menuShowing = [] {
     HWND const menu = ::FindWindowW(L"#32768", nullptr);
     return menu != nullptr && ::IsWindowVisible(menu) ? menu : nullptr;
@@ -1013,6 +1104,20 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
        [] {
          bringToFront(shownWindow(kError));
          pressKey(VK_RETURN);
+       }},
+      {"the page's confirm() box",
+       [&](FormWindow& manual) {
+         LRESULT answer = 0;
+         std::wstring title = caption;
+         EXPECT_EQ(engineBoxesOf(*manual.browserHost())
+                       ->ShowMessage(manual.window(), question.data(), title.data(),
+                                     MB_OKCANCEL | MB_ICONQUESTION, nullptr, 0, &answer),
+                   S_OK);
+       },
+       [&] { return shownWindow(caption); },
+       [&] {
+         bringToFront(shownWindow(caption));
+         pressKey(VK_ESCAPE);
        }},
       {"the context menu",
        [](FormWindow& manual) {
