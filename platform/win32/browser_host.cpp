@@ -12,6 +12,7 @@
 
 #include "on_screen_texts.h"
 #include "win32/file_url.h"
+#include "win32/file_url_escapes.h"
 #include "win32/scoped_win.h"
 #include "win32/system_error_text.h"
 #include "win32/wide.h"
@@ -652,25 +653,30 @@ bool BrowserHost::isTopFrame(IDispatch* frame) const {
 // Cancel): every place the control or a frame in its page would go. The
 // event tells nothing of who asked (its flags are not that): the player
 // did, in whatever frame, when the player's own input came just before.
+// The form reads a file: location's escapes as UTF-8; a navigation it lets
+// through goes on as the engine asked.
 void BrowserHost::onBeforeNavigate(const DISPPARAMS& arguments) {
   VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 6));
   if (cancel == nullptr) return;
   const bool byPlayer = takePlayerInput();
-  if (!beforeNavigate_({narrow(textOf(argument(arguments, 1))), byPlayer})) {
+  if (!beforeNavigate_({narrow(withUtf8Escapes(textOf(argument(arguments, 1)))), byPlayer})) {
     *cancel = VARIANT_TRUE;
   }
 }
 
 // NewWindow3(new browser, Cancel, flags, opener's URL, URL): never a window
 // of the engine's own, which would stand outside the modal manual. A page
-// the form allows shows in this control instead. The player asked when
-// the engine says so and the player's own input came just before.
+// the form allows shows in this control instead, at the location exactly
+// as the engine gave it. The player asked when the engine says so and the
+// player's own input came just before.
 void BrowserHost::onNewWindow(const DISPPARAMS& arguments) {
   if (VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 1))) *cancel = VARIANT_TRUE;
   const std::wstring location = textOf(argument(arguments, 4));
   const auto flags = static_cast<DWORD>(numberOf(argument(arguments, 2)));
   const bool byPlayer = takePlayerInput() && (flags & (kUserInitiated | kUserRequested)) != 0;
-  if (!location.empty() && beforeNavigate_({narrow(location), byPlayer})) show(location);
+  if (!location.empty() && beforeNavigate_({narrow(withUtf8Escapes(location)), byPlayer})) {
+    show(location);
+  }
 }
 
 // WindowClosing(is a window a script opened, Cancel): the page's own

@@ -519,6 +519,52 @@ TEST(ManualStartPage, GoesToTheControlAsTheSystemsFileUrlThatTheRuleLetsThrough)
   }
 }
 
+// `path` as an engine that escapes in the system's ANSI code page writes it
+// in a file: URL: '/' between folders, and each byte above ASCII escaped
+// (an ASCII trail byte stays as it is).
+std::string fileUrlInTheAnsiCodePage(std::wstring path) {
+  std::ranges::replace(path, L'\\', L'/');
+  const int size = ::WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), bytes.data(), size,
+                        nullptr, nullptr);
+  return "file:///" + escapedAboveAscii(bytes);
+}
+
+// An engine that escapes paths in the system's ANSI code page (932 here)
+// reports the links between the manual's pages, in the install folder
+// "ベルナラ インストール…", with escapes that are no UTF-8. They still go to
+// the manual's pages, and a page asked for in a new window is shown at its
+// location exactly as the engine gave it; a link out of the install folder
+// written so still goes nowhere.
+TEST_F(Win32FormsTest, LinksEscapedInTheSystemsCodePageReachTheManualsPages) {
+  if (::GetACP() != 932) GTEST_SKIP() << "needs code page 932 as the ANSI code page";
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  install.write("Manual/controls.html", "<!doctype html><title>操作方法</title>");
+  ASSERT_TRUE(launcher.startUp());
+  const std::string page =
+      fileUrlInTheAnsiCodePage(widen(install.utf8()) + L"\\Manual\\controls.html");
+  ASSERT_NE(page.find("%83x%83%8B%83i%83%89"), std::string::npos) << page;  // ベルナラ
+  const std::string outside = fileUrlInTheAnsiCodePage(L"C:\\ゲーム\\ベルナラ\\index.html");
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    const BrowserHost& host = *platform.modalWindow()->browserHost();
+    IDispatch* const sink = host.eventSink();
+    ASSERT_NE(sink, nullptr);
+    EXPECT_FALSE(beforeNavigate(sink, topFrame(host).get(), page)) << page;
+    EXPECT_TRUE(beforeNavigate(sink, topFrame(host).get(), outside)) << outside;
+    EXPECT_TRUE(newWindow(sink, page, 0x2)) << "never a window of the engine's own";
+    EXPECT_EQ(host.navigated(), widen(page)) << "shown as the engine asked";
+    pressCloseBox(shownWindow(kManual));
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.opened, std::vector<std::string>{});
+  EXPECT_EQ(platform.messages.size(), 0U);
+}
+
 // The popup menu on screen, read and then closed by a timer while the
 // menu's own loop runs: each item's label, and whether it can be chosen.
 struct MenuItem {
