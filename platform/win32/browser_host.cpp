@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "manual_links.h"
 #include "on_screen_texts.h"
 #include "win32/file_url.h"
 #include "win32/file_url_escapes.h"
@@ -414,6 +415,9 @@ class BrowserHost::Events final : public IDispatch {
       case DISPID_DOCUMENTCOMPLETE:
         host_->onDocumentComplete(*arguments);
         break;
+      case DISPID_NAVIGATEERROR:
+        host_->onNavigateError(*arguments);
+        break;
       case DISPID_COMMANDSTATECHANGE:
         host_->onCommandStateChange(*arguments);
         break;
@@ -514,8 +518,25 @@ void BrowserHost::closeControl() {
 
 // The engine takes a URL; a plain path with a '#' or a '%' in a folder's
 // name would not name the file.
-void BrowserHost::navigate(const std::string& location, const std::string& /*instead*/) {
-  show(fileUrl(widen(location)));
+void BrowserHost::navigate(const std::string& location, const std::string& instead) {
+  startPage_ = fileUrl(widen(location));
+  insteadOfStartPage_ = instead;
+  // No file there, or a folder: the engine would show a page of its own
+  // about that, or an Explorer view of the folder.
+  const DWORD attributes = ::GetFileAttributesW(widen(location).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    showInsteadOfStartPage();
+    return;
+  }
+  show(startPage_);
+}
+
+// The engine takes a page of ours only into a document it has made: an
+// empty one first (about:blank, which the rule leaves to the engine), and
+// the page once that has loaded (onDocumentComplete).
+void BrowserHost::showInsteadOfStartPage() {
+  writingInstead_ = true;
+  show(L"about:blank");
 }
 
 void BrowserHost::show(const std::wstring& location) {
@@ -660,10 +681,11 @@ bool BrowserHost::isTopFrame(IDispatch* frame) const {
 void BrowserHost::onBeforeNavigate(const DISPPARAMS& arguments) {
   VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 6));
   if (cancel == nullptr) return;
-  const bool byPlayer = takePlayerInput();
-  if (!beforeNavigate_({narrow(withUtf8Escapes(textOf(argument(arguments, 1)))), byPlayer})) {
-    *cancel = VARIANT_TRUE;
-  }
+  const std::string location = narrow(withUtf8Escapes(textOf(argument(arguments, 1))));
+  // The page's own doing (a javascript: link, an empty frame) leaves the
+  // player's input for the navigation it may start.
+  const bool byPlayer = !isThePagesOwnDoing(location) && takePlayerInput();
+  if (!beforeNavigate_({location, byPlayer})) *cancel = VARIANT_TRUE;
 }
 
 // NewWindow3(new browser, Cancel, flags, opener's URL, URL): never a window
@@ -674,11 +696,11 @@ void BrowserHost::onBeforeNavigate(const DISPPARAMS& arguments) {
 void BrowserHost::onNewWindow(const DISPPARAMS& arguments) {
   if (VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 1))) *cancel = VARIANT_TRUE;
   const std::wstring location = textOf(argument(arguments, 4));
+  const std::string asked = narrow(withUtf8Escapes(location));
   const auto flags = static_cast<DWORD>(numberOf(argument(arguments, 2)));
-  const bool byPlayer = takePlayerInput() && (flags & (kUserInitiated | kUserRequested)) != 0;
-  if (!location.empty() && beforeNavigate_({narrow(withUtf8Escapes(location)), byPlayer})) {
-    show(location);
-  }
+  const bool byPlayer = !isThePagesOwnDoing(asked) && takePlayerInput() &&
+                        (flags & (kUserInitiated | kUserRequested)) != 0;
+  if (!location.empty() && beforeNavigate_({asked, byPlayer})) show(location);
 }
 
 // WindowClosing(is a window a script opened, Cancel): the page's own
@@ -704,9 +726,44 @@ void BrowserHost::onFileDownload(const DISPPARAMS& arguments) {
 // DocumentComplete(frame, URL): the page has loaded.
 void BrowserHost::onDocumentComplete(const DISPPARAMS& arguments) {
   if (!isTopFrame(dispatchOf(argument(arguments, 0)))) return;
+  if (std::exchange(writingInstead_, false)) writeInsteadOfStartPage();
   applyZoom();
   // Not while the player is in another window: that would take its focus.
   if (::GetActiveWindow() == window_) focusPage();
+}
+
+// NavigateError(frame, URL, target frame, status, Cancel): a page the
+// engine could not load. The start page, where the engine cannot show it
+// (the file cannot be read, say), gives way to the form's page that says
+// so; the engine's own error page stays for any other.
+void BrowserHost::onNavigateError(const DISPPARAMS& arguments) {
+  if (!isTopFrame(dispatchOf(argument(arguments, 0))) ||
+      textOf(argument(arguments, 1)) != startPage_) {
+    return;
+  }
+  if (VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 4))) *cancel = VARIANT_TRUE;
+  showInsteadOfStartPage();
+}
+
+// The form's page goes into the empty document as a stream, as a page file
+// would: UTF-8, marked as such.
+void BrowserHost::writeInsteadOfStartPage() {
+  const OleLibrary* const ole = oleLibrary();
+  ComPtr<IDispatch> document;
+  if (ole == nullptr || !browser_ ||
+      FAILED(browser_->get_Document(reinterpret_cast<IDispatch**>(document.out()))) || !document) {
+    return;
+  }
+  const auto persist = document.as<IPersistStreamInit>(IID_IPersistStreamInit);
+  ComPtr<IStream> stream;
+  if (!persist || FAILED(ole->createStreamOnHGlobal(nullptr, TRUE,
+                                                    reinterpret_cast<IStream**>(stream.out())))) {
+    return;
+  }
+  const std::string page = "\xEF\xBB\xBF" + insteadOfStartPage_;
+  stream->Write(page.data(), static_cast<ULONG>(page.size()), nullptr);
+  stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+  if (SUCCEEDED(persist->InitNew())) persist->Load(stream.get());
 }
 
 // The engine makes the page's window, inside its own, only once a page has

@@ -37,7 +37,9 @@ class BrowserHost final : public Browser {
   ~BrowserHost() override;
 
   // Navigate with the location, a plain path, as the file: URL the system
-  // makes of it; the optional arguments are not given.
+  // makes of it; the optional arguments are not given. Where there is no
+  // file at that path, or the engine reports that it cannot load it, shows
+  // `instead` in its place.
   void navigate(const std::string& location, const std::string& instead) override;
   [[nodiscard]] std::string whyUnavailable() const override { return unavailable_; }
 
@@ -94,10 +96,15 @@ class BrowserHost final : public Browser {
   void onWindowClosing(const DISPPARAMS& arguments);
   void onFileDownload(const DISPPARAMS& arguments);
   void onDocumentComplete(const DISPPARAMS& arguments);
+  void onNavigateError(const DISPPARAMS& arguments);
   void onCommandStateChange(const DISPPARAMS& arguments);
 
   // Shows `location` in this control.
   void show(const std::wstring& location);
+  // Shows the form's page in place of the start page: an empty document
+  // first, written once it has loaded.
+  void showInsteadOfStartPage();
+  void writeInsteadOfStartPage();
   // Whether `frame` is the control itself rather than a frame in its page.
   [[nodiscard]] bool isTopFrame(IDispatch* frame) const;
   void applyZoom();
@@ -136,6 +143,9 @@ class BrowserHost final : public Browser {
   bool canGoBack_ = false;
   bool canGoForward_ = false;
   std::wstring navigated_;
+  std::wstring startPage_;          // as navigate gave it to the control
+  std::string insteadOfStartPage_;  // the form's page, UTF-8 HTML
+  bool writingInstead_ = false;     // the empty document for it is loading
   std::string unavailable_;
 };
 

@@ -111,7 +111,7 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
          {}},
         {"a web site", kWeb, true, {kWeb}},
         {"a program", "file:///C:/windows/system32/notepad.exe", true, {}},
-        {"a script", "javascript:alert(1)", true, {}},
+        {"the page's own script", "javascript:alert(1)", false, {}},
     };
     for (const Case& c : cases) {
       platform.opened.clear();
@@ -138,12 +138,14 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
     playerClicks(manual);
     EXPECT_TRUE(newWindow(sink, page, kByPlayer));
     EXPECT_EQ(host.navigated(), widen(page)) << "shown in the manual itself";
+    // (Another address than the web site's above, which the form hands
+    // over once a second.)
     playerClicks(manual);
-    EXPECT_TRUE(newWindow(sink, kWeb, kByPlayer));
+    EXPECT_TRUE(newWindow(sink, kWeb + "news", kByPlayer));
     playerClicks(manual);
     EXPECT_TRUE(newWindow(sink, kWeb + "popup", 0));
     EXPECT_TRUE(newWindow(sink, kWeb + "unasked", kByPlayer));
-    EXPECT_EQ(platform.opened, std::vector{kWeb});
+    EXPECT_EQ(platform.opened, std::vector{kWeb + "news"});
 
     // NewWindow2 comes too, in an order nobody promises: cancelled, it could
     // keep NewWindow3 from coming at all. Left alone; NewWindow3 decides.
@@ -278,6 +280,8 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
         installFolderPath(install.utf8(), "Manual\\controls.html", kWindowsSeparator);
     for (const Case& c : cases) {
       platform.opened.clear();
+      // An address of its own: the form hands one address over once a second.
+      const std::string web = kWeb + "#" + std::to_string(&c - cases);
       for (const Input& input : c.input) {
         playerInput(manual, input.to, input.message, input.wParam, input.ago, input.lParam);
         ::Sleep(input.after);
@@ -289,16 +293,18 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
           playerInput(manual, page, WM_KEYUP, c.input.back().wParam);
         }
       }
-      EXPECT_TRUE(beforeNavigate(sink, c.from, kWeb)) << c.what << ": never shown in the manual";
-      EXPECT_EQ(platform.opened, c.handedOver ? std::vector{kWeb} : std::vector<std::string>{})
+      EXPECT_TRUE(beforeNavigate(sink, c.from, web)) << c.what << ": never shown in the manual";
+      EXPECT_EQ(platform.opened, c.handedOver ? std::vector{web} : std::vector<std::string>{})
           << c.what;
     }
 
     // Asked again and again, as a refresh or a timer would: once per input.
     platform.opened.clear();
     playerClicks(manual);
-    for (int again = 0; again < 3; ++again) beforeNavigate(sink, top.get(), kWeb);
-    EXPECT_EQ(platform.opened, std::vector{kWeb});
+    for (int again = 0; again < 3; ++again) {
+      beforeNavigate(sink, top.get(), kWeb + "?" + std::to_string(again));
+    }
+    EXPECT_EQ(platform.opened, std::vector{kWeb + "?0"});
 
     // And a real click, through the system's input queue, in a frame.
     platform.opened.clear();
@@ -320,6 +326,35 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
   platform.showModal(manualForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messages.size(), 0U);
+}
+
+// A page's own script links (「戻る」 javascript:history.back()) and a
+// frame's empty document are the page's doing: the engine goes there as it
+// would, nothing is handed over, and the player's click stays for the
+// address the script then sends the page to.
+TEST_F(Win32FormsTest, PagesOwnScriptLinksRunAndLeaveThePlayersClick) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    const BrowserHost& host = *manual.browserHost();
+    IDispatch* const sink = host.eventSink();
+    const auto top = topFrame(host);
+    playerClicks(manual);
+    for (const std::string location :
+         {"javascript:history.back()", "JavaScript:window.close()", "about:blank"}) {
+      EXPECT_FALSE(beforeNavigate(sink, top.get(), location)) << location;
+      EXPECT_FALSE(beforeNavigate(sink, sink, location)) << location << " in a frame";
+    }
+    EXPECT_EQ(platform.opened, std::vector<std::string>{});
+    EXPECT_TRUE(beforeNavigate(sink, top.get(), kWeb)) << "never shown in the manual";
+    EXPECT_EQ(platform.opened, std::vector{kWeb});
+    pressCloseBox(shownWindow(kManual));
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
 }
 
 // A page's own window.close() (a "閉じる" button, say): the engine would ask
@@ -952,11 +987,15 @@ class StandInPage {
         return ::DefWindowProcW(window, message, wParam, lParam);
     }
   }
-  void followLink() { beforeNavigate(sink_, top_.get(), link_); }
+  // Each time to an address of its own, so that every navigation the
+  // host lets through reaches the desktop: the form hands one address
+  // over once a second, which would hide a second navigation.
+  void followLink() { beforeNavigate(sink_, top_.get(), link_ + "?" + std::to_string(++links_)); }
 
   IDispatch* sink_;
   ComPtr<IDispatch> top_;
   std::string link_;
+  int links_ = 0;
   HWND window_ = nullptr;
   std::vector<UINT> messages_;
 };
@@ -1026,7 +1065,7 @@ TEST_F(Win32FormsTest, EachPressSendsThePlayerToTheWebOnce) {
     script.then(
         c.what + ": taken", [&] { return page->got(c.last) >= c.times; },
         [&] {
-          EXPECT_EQ(platform.opened, std::vector<std::string>(c.handedOver, kWeb)) << c.what;
+          EXPECT_EQ(platform.opened.size(), c.handedOver) << c.what;
           ended = std::chrono::steady_clock::now();
         });
   }
@@ -1410,6 +1449,94 @@ TEST_F(BrowserHostOfAStandIn, RefusesDropsAndZoomsPagesToTheWindowsDpi) {
     EXPECT_EQ(control().zooms, c.zooms) << c.what;
   }
   EXPECT_EQ(asked, std::vector<std::string>{});
+}
+
+// DocumentComplete(frame, URL) for `location`.
+void documentComplete(IDispatch* sink, IDispatch* frame, const std::wstring& location) {
+  const ScopedBstr url(location);
+  VARIANT address{};
+  address.vt = VT_BSTR;
+  address.bstrVal = url.get();
+  EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+}
+
+// NavigateError(frame, URL, target frame, status, Cancel) for `location`,
+// which the engine could not load: whether it was cancelled.
+bool navigateError(IDispatch* sink, IDispatch* frame, const std::wstring& location) {
+  const ScopedBstr url(location);
+  VARIANT address{};
+  address.vt = VT_BSTR;
+  address.bstrVal = url.get();
+  VARIANT targetFrame{};
+  targetFrame.vt = VT_BSTR;
+  VARIANT status{};
+  status.vt = VT_I4;
+  status.lVal = static_cast<LONG>(0x800C0005);  // INET_E_RESOURCE_NOT_FOUND
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  EventArguments()
+      .dispatch(frame)
+      .byReference(address)
+      .byReference(targetFrame)
+      .byReference(status)
+      .cancel(cancel)
+      .sendTo(sink, DISPID_NAVIGATEERROR);
+  return cancel != VARIANT_FALSE;
+}
+
+// A start page that cannot be shown, missing or failing to load, gives way
+// to the form's page that says so, written into an empty document of the
+// engine's own once that has loaded; the engine keeps its error page for
+// any other page, and for a frame.
+TEST_F(BrowserHostOfAStandIn, StartPageThatCannotBeShownShowsTheFormsPageInstead) {
+  const TempFolder install{"ベルナラ"};
+  install.write("Manual/index.html", "<title>目次</title>");
+  const std::string instead = "<!DOCTYPE html><p>表示できません</p>";
+  IDispatch* const sink = host->eventSink();
+  const auto top = topFrame(*host);
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string what;
+    std::string page;         // the start page, under the install folder
+    bool errorFromTheEngine;  // a NavigateError for it from the top frame
+    bool written;
+  };
+  const Case cases[] = {
+      {"a missing start page", "Manual\\missing.html", false, true},
+      {"a folder for a start page", "Manual", false, true},
+      {"a start page the engine cannot load", "Manual\\index.html", true, true},
+      {"a start page that loads", "Manual\\index.html", false, false},
+  };
+  for (const Case& c : cases) {
+    control().navigated.clear();
+    control().document->loaded.clear();
+    const std::string path = installFolderPath(install.utf8(), c.page, kWindowsSeparator);
+    host->navigate(path, instead);
+    const bool missing = !c.errorFromTheEngine && c.written;
+    if (!missing) {
+      ASSERT_EQ(control().navigated.size(), 1U) << c.what;
+      const std::wstring url = control().navigated.front();
+      EXPECT_EQ(url.find(L"file:"), 0U) << c.what;
+      // Another page's failure, or a frame's, is the engine's to show.
+      EXPECT_FALSE(navigateError(sink, top.get(), url + L"#elsewhere")) << c.what;
+      EXPECT_FALSE(navigateError(sink, sink, url)) << c.what;
+      if (c.errorFromTheEngine) {
+        EXPECT_TRUE(navigateError(sink, top.get(), url)) << c.what;
+      }
+    }
+    const std::vector<std::wstring> blank{L"about:blank"};
+    if (c.written) {
+      EXPECT_EQ(std::vector(control().navigated.end() - 1, control().navigated.end()), blank)
+          << c.what;
+      documentComplete(sink, top.get(), L"about:blank");
+      EXPECT_EQ(control().document->loaded, std::vector{bom + instead}) << c.what;
+      // Written once: the next document is the engine's own.
+      documentComplete(sink, top.get(), L"about:blank");
+      EXPECT_EQ(control().document->loaded.size(), 1U) << c.what;
+    } else {
+      documentComplete(sink, top.get(), control().navigated.front());
+      EXPECT_EQ(control().document->loaded, std::vector<std::string>{}) << c.what;
+    }
+  }
 }
 
 // Whatever arguments an event comes with, the sink neither crashes nor
