@@ -6,8 +6,14 @@
 #include <mshtmhst.h>
 // clang-format on
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "manual_links.h"
 #include "on_screen_texts.h"
 #include "win32/file_url.h"
+#include "win32/file_url_escapes.h"
 #include "win32/scoped_win.h"
 #include "win32/system_error_text.h"
 #include "win32/wide.h"
@@ -31,6 +37,42 @@ constexpr DWORD kUserRequested = 0x80;
 // or soon after; a page's timer or refresh has a second at most to come
 // first, and only once per click.
 constexpr DWORD kInputCountsFor = 1000;  // milliseconds
+
+// A key message's repeat bit: the key was down already, and this is its
+// auto-repeat.
+constexpr LPARAM kKeyWasDown = LPARAM{1} << 30;
+
+// For a program that does not take pointer input itself, the system makes
+// mouse messages of a touch or a pen contact; their extra information then
+// carries this signature (in its low 32 bits).
+constexpr DWORD kTouchOrPenMask = 0xFFFFFF00;
+constexpr DWORD kTouchOrPenSignature = 0xFF515700;
+
+// Whether the message the loop took last was made of a touch or a pen.
+bool madeOfTouchOrPen() {
+  return (static_cast<DWORD>(::GetMessageExtraInfo()) & kTouchOrPenMask) == kTouchOrPenSignature;
+}
+
+// How deep the thread is in the controls' events and in their calls into
+// their hosts that can run a message loop of their own, and the windows
+// whose close waits until the outermost has returned. The launcher's
+// windows all live on one thread.
+int eventDepth = 0;
+std::vector<HWND> closingAfterEvents;
+
+// Held while a control's event, or such a call, runs.
+class InsideEvent {
+ public:
+  InsideEvent() { ++eventDepth; }
+  InsideEvent(const InsideEvent&) = delete;
+  InsideEvent& operator=(const InsideEvent&) = delete;
+  ~InsideEvent() {
+    if (--eventDepth > 0) return;
+    for (HWND const window : std::exchange(closingAfterEvents, {})) {
+      if (::IsWindow(window)) ::PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+  }
+};
 
 // The argument `index` of an event, counted from the first: the control
 // passes them last first.
@@ -90,11 +132,13 @@ bool followsALink(WPARAM key) { return key == VK_RETURN || key == VK_SPACE; }
 // form's; there are no menus, toolbars or status bar to share. As the HTML
 // engine's host it asks for pages drawn at the window's DPI, as the
 // launcher's own window is; gives no script error a box (IOleCommandTarget);
-// lets no key open a window; and shows the host's own context menu.
+// lets no key open a window; shows the host's own context menu, and the
+// page's own message boxes itself (IDocHostShowUI).
 class BrowserHost::Site final : public IOleClientSite,
                                 public IOleInPlaceSite,
                                 public IOleInPlaceFrame,
                                 public IDocHostUIHandler,
+                                public IDocHostShowUI,
                                 public IOleCommandTarget {
  public:
   Site(BrowserHost& host, HWND window, const RECT& place)
@@ -121,6 +165,8 @@ class BrowserHost::Site final : public IOleClientSite,
       *out = static_cast<IOleInPlaceFrame*>(this);
     } else if (iid == IID_IDocHostUIHandler) {
       *out = static_cast<IDocHostUIHandler*>(this);
+    } else if (iid == __uuidof(IDocHostShowUI)) {
+      *out = static_cast<IDocHostShowUI*>(this);
     } else if (iid == IID_IOleCommandTarget) {
       *out = static_cast<IOleCommandTarget*>(this);
     } else {
@@ -213,7 +259,10 @@ class BrowserHost::Site final : public IOleClientSite,
   // The engine's own menu would offer new windows, saving and the page's
   // source; ours offers what a help window needs.
   HRESULT STDMETHODCALLTYPE ShowContextMenu(DWORD, POINT* at, IUnknown*, IDispatch*) override {
-    if (host_ != nullptr && at != nullptr) host_->showContextMenu(*at);
+    if (host_ != nullptr && at != nullptr) {
+      const InsideEvent inside;  // the menu's loop, and the print dialog's
+      host_->showContextMenu(*at);
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetHostInfo(DOCHOSTUIINFO* info) override {
@@ -255,6 +304,25 @@ class BrowserHost::Site final : public IOleClientSite,
   }
   HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject*, IDataObject** filtered) override {
     if (filtered != nullptr) *filtered = nullptr;
+    return S_FALSE;
+  }
+
+  // IDocHostShowUI: the page's alert() and confirm() boxes, shown by the
+  // host, since the player's answer there is input the manual's loop never
+  // takes. Once the host has gone, nobody is asked.
+  HRESULT STDMETHODCALLTYPE ShowMessage(HWND, LPOLESTR text, LPOLESTR caption, DWORD type, LPOLESTR,
+                                        DWORD, LRESULT* answer) override {
+    if (answer == nullptr) return E_POINTER;
+    if (host_ == nullptr) {
+      *answer = IDCANCEL;
+      return S_OK;
+    }
+    const InsideEvent inside;  // the box's loop
+    *answer = host_->showPageMessage(text, caption, type);
+    return S_OK;
+  }
+  // The engine's own help, as it would show it.
+  HRESULT STDMETHODCALLTYPE ShowHelp(HWND, LPOLESTR, UINT, DWORD, POINT, IDispatch*) override {
     return S_FALSE;
   }
 
@@ -328,6 +396,7 @@ class BrowserHost::Events final : public IDispatch {
       return E_INVALIDARG;
     }
     if (host_ == nullptr) return S_OK;
+    const InsideEvent inside;  // whatever loop the form's answer runs
     // NewWindow2 is left alone: NewWindow3 comes for the same window, after
     // it or before, and decides.
     switch (event) {
@@ -345,6 +414,9 @@ class BrowserHost::Events final : public IDispatch {
         break;
       case DISPID_DOCUMENTCOMPLETE:
         host_->onDocumentComplete(*arguments);
+        break;
+      case DISPID_NAVIGATEERROR:
+        host_->onNavigateError(*arguments);
         break;
       case DISPID_COMMANDSTATECHANGE:
         host_->onCommandStateChange(*arguments);
@@ -446,8 +518,25 @@ void BrowserHost::closeControl() {
 
 // The engine takes a URL; a plain path with a '#' or a '%' in a folder's
 // name would not name the file.
-void BrowserHost::navigate(const std::string& location, const std::string& /*instead*/) {
-  show(fileUrl(widen(location)));
+void BrowserHost::navigate(const std::string& location, const std::string& instead) {
+  startPage_ = fileUrl(widen(location));
+  insteadOfStartPage_ = instead;
+  // No file there, or a folder: the engine would show a page of its own
+  // about that, or an Explorer view of the folder.
+  const DWORD attributes = ::GetFileAttributesW(widen(location).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    showInsteadOfStartPage();
+    return;
+  }
+  show(startPage_);
+}
+
+// The engine takes a page of ours only into a document it has made: an
+// empty one first (about:blank, which the rule leaves to the engine), and
+// the page once that has loaded (onDocumentComplete).
+void BrowserHost::showInsteadOfStartPage() {
+  writingInstead_ = true;
+  show(L"about:blank");
 }
 
 void BrowserHost::show(const std::wstring& location) {
@@ -487,31 +576,77 @@ void BrowserHost::focus() {
   object_->DoVerb(OLEIVERB_UIACTIVATE, nullptr, site_.get(), 0, window_, &rect);
 }
 
+// Each press counts once, from when the loop takes it: a click that waited
+// in the queue while the thread was busy is still the player's.
 void BrowserHost::notePlayerInput(const MSG& message) {
   HWND const control = controlWindow();
   if (control == nullptr || (message.hwnd != control && !::IsChild(control, message.hwnd))) return;
   switch (message.message) {
-    // The right button opens the context menu and follows no link.
+    // In a window whose class asks for double-clicks (a page hears of
+    // them), the system marks a double-click's second press so; its
+    // release is no new click, though the engine may follow the link again.
+    case WM_LBUTTONDBLCLK:
+      doubleClickRelease_ = WM_LBUTTONUP;
+      break;
+    case WM_MBUTTONDBLCLK:
+      doubleClickRelease_ = WM_MBUTTONUP;
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      doubleClickRelease_ = 0;
+      break;
+    // The right button opens the context menu and follows no link. A
+    // button a touch or a pen made counted when it was lifted.
     case WM_LBUTTONUP:
     case WM_MBUTTONUP:
-      playerInput_ = {message.time, true};
+      if (std::exchange(doubleClickRelease_, 0) != message.message && !madeOfTouchOrPen()) {
+        notePlayerInput();
+      }
+      break;
+    // A touch or a pen lifted, each contact once. The engine takes pointer
+    // input itself, so a tap may never become a button's release. (The
+    // launcher never has the mouse send pointer messages.) A contact the
+    // system cancelled, a palm say, touched nothing.
+    case WM_POINTERUP:
+      if (!IS_POINTER_CANCELED_WPARAM(message.wParam)) notePlayerInput();
       break;
     case WM_KEYDOWN:
-      if (followsALink(message.wParam)) playerInput_ = {message.time, true};
+      if (followsALink(message.wParam) && (message.lParam & kKeyWasDown) == 0) notePlayerInput();
       break;
     case WM_KEYUP:
       // The same press, let go: it still counts if nothing has used it.
-      if (followsALink(message.wParam) && playerInput_.unused) playerInput_.at = message.time;
+      if (followsALink(message.wParam) && playerInput_.unused) playerInput_.at = ::GetTickCount();
       break;
     default:
       break;
   }
 }
 
+void BrowserHost::notePlayerInput() { playerInput_ = {::GetTickCount(), true}; }
+
 bool BrowserHost::takePlayerInput() {
   const bool counts = playerInput_.unused && ::GetTickCount() - playerInput_.at <= kInputCountsFor;
   playerInput_.unused = false;
   return counts;
+}
+
+// The player's OK or Yes in a box that asks (the page's confirm()) is the
+// player's own input: the click that opened the box is a second old by the
+// time the page goes on, and the box's own loop is not the manual's. An
+// alert asks nothing; Cancel and No send nobody anywhere.
+int BrowserHost::showPageMessage(const wchar_t* text, const wchar_t* caption, DWORD type) {
+  const int answer = ::MessageBoxW(window_, text, caption, type);
+  const bool asks = (type & MB_TYPEMASK) != MB_OK;
+  if (asks && (answer == IDOK || answer == IDYES)) notePlayerInput();
+  return answer;
+}
+
+bool BrowserHost::closeLater(HWND window) {
+  if (eventDepth == 0) return false;
+  if (std::ranges::find(closingAfterEvents, window) == closingAfterEvents.end()) {
+    closingAfterEvents.push_back(window);
+  }
+  return true;
 }
 
 bool BrowserHost::translateAccelerator(MSG& message) {
@@ -541,25 +676,31 @@ bool BrowserHost::isTopFrame(IDispatch* frame) const {
 // Cancel): every place the control or a frame in its page would go. The
 // event tells nothing of who asked (its flags are not that): the player
 // did, in whatever frame, when the player's own input came just before.
+// The form reads a file: location's escapes as UTF-8; a navigation it lets
+// through goes on as the engine asked.
 void BrowserHost::onBeforeNavigate(const DISPPARAMS& arguments) {
   VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 6));
   if (cancel == nullptr) return;
-  const bool byPlayer = takePlayerInput();
-  if (!beforeNavigate_({narrow(textOf(argument(arguments, 1))), byPlayer})) {
-    *cancel = VARIANT_TRUE;
-  }
+  const std::string location = narrow(withUtf8Escapes(textOf(argument(arguments, 1))));
+  // The page's own doing (a javascript: link, an empty frame) leaves the
+  // player's input for the navigation it may start.
+  const bool byPlayer = !isThePagesOwnDoing(location) && takePlayerInput();
+  if (!beforeNavigate_({location, byPlayer})) *cancel = VARIANT_TRUE;
 }
 
 // NewWindow3(new browser, Cancel, flags, opener's URL, URL): never a window
 // of the engine's own, which would stand outside the modal manual. A page
-// the form allows shows in this control instead. The player asked when
-// the engine says so and the player's own input came just before.
+// the form allows shows in this control instead, at the location exactly
+// as the engine gave it. The player asked when the engine says so and the
+// player's own input came just before.
 void BrowserHost::onNewWindow(const DISPPARAMS& arguments) {
   if (VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 1))) *cancel = VARIANT_TRUE;
   const std::wstring location = textOf(argument(arguments, 4));
+  const std::string asked = narrow(withUtf8Escapes(location));
   const auto flags = static_cast<DWORD>(numberOf(argument(arguments, 2)));
-  const bool byPlayer = takePlayerInput() && (flags & (kUserInitiated | kUserRequested)) != 0;
-  if (!location.empty() && beforeNavigate_({narrow(location), byPlayer})) show(location);
+  const bool byPlayer = !isThePagesOwnDoing(asked) && takePlayerInput() &&
+                        (flags & (kUserInitiated | kUserRequested)) != 0;
+  if (!location.empty() && beforeNavigate_({asked, byPlayer})) show(location);
 }
 
 // WindowClosing(is a window a script opened, Cancel): the page's own
@@ -585,9 +726,44 @@ void BrowserHost::onFileDownload(const DISPPARAMS& arguments) {
 // DocumentComplete(frame, URL): the page has loaded.
 void BrowserHost::onDocumentComplete(const DISPPARAMS& arguments) {
   if (!isTopFrame(dispatchOf(argument(arguments, 0)))) return;
+  if (std::exchange(writingInstead_, false)) writeInsteadOfStartPage();
   applyZoom();
   // Not while the player is in another window: that would take its focus.
   if (::GetActiveWindow() == window_) focusPage();
+}
+
+// NavigateError(frame, URL, target frame, status, Cancel): a page the
+// engine could not load. The start page, where the engine cannot show it
+// (the file cannot be read, say), gives way to the form's page that says
+// so; the engine's own error page stays for any other.
+void BrowserHost::onNavigateError(const DISPPARAMS& arguments) {
+  if (!isTopFrame(dispatchOf(argument(arguments, 0))) ||
+      textOf(argument(arguments, 1)) != startPage_) {
+    return;
+  }
+  if (VARIANT_BOOL* const cancel = cancelOf(argument(arguments, 4))) *cancel = VARIANT_TRUE;
+  showInsteadOfStartPage();
+}
+
+// The form's page goes into the empty document as a stream, as a page file
+// would: UTF-8, marked as such.
+void BrowserHost::writeInsteadOfStartPage() {
+  const OleLibrary* const ole = oleLibrary();
+  ComPtr<IDispatch> document;
+  if (ole == nullptr || !browser_ ||
+      FAILED(browser_->get_Document(reinterpret_cast<IDispatch**>(document.out()))) || !document) {
+    return;
+  }
+  const auto persist = document.as<IPersistStreamInit>(IID_IPersistStreamInit);
+  ComPtr<IStream> stream;
+  if (!persist || FAILED(ole->createStreamOnHGlobal(nullptr, TRUE,
+                                                    reinterpret_cast<IStream**>(stream.out())))) {
+    return;
+  }
+  const std::string page = "\xEF\xBB\xBF" + insteadOfStartPage_;
+  stream->Write(page.data(), static_cast<ULONG>(page.size()), nullptr);
+  stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+  if (SUCCEEDED(persist->InitNew())) persist->Load(stream.get());
 }
 
 // The engine makes the page's window, inside its own, only once a page has

@@ -37,7 +37,9 @@ class BrowserHost final : public Browser {
   ~BrowserHost() override;
 
   // Navigate with the location, a plain path, as the file: URL the system
-  // makes of it; the optional arguments are not given.
+  // makes of it; the optional arguments are not given. Where there is no
+  // file at that path, or the engine reports that it cannot load it, shows
+  // `instead` in its place.
   void navigate(const std::string& location, const std::string& instead) override;
   [[nodiscard]] std::string whyUnavailable() const override { return unavailable_; }
 
@@ -48,9 +50,11 @@ class BrowserHost final : public Browser {
   void focus();
   // Notes the player's own input to the page, which lets the next
   // navigation hand a web address to the player's browser: a click (the
-  // left or middle button released over the control's windows), or Enter
-  // or Space pressed while they have the focus. Given every message the
-  // manual's loop takes from the queue.
+  // left or middle button released over the control's windows, the second
+  // release of a double-click not again), a touch or a pen lifted from
+  // them, or Enter or Space pressed while they have the focus (a key's
+  // auto-repeat not again). Given every message the manual's loop takes
+  // from the queue; the input counts from when the loop takes it.
   void notePlayerInput(const MSG& message);
   // Offers a keystroke to the control before the dialog manager sees it;
   // true when the control used it, or when it is one of the keys that would
@@ -69,6 +73,14 @@ class BrowserHost final : public Browser {
   // control or no call.
   [[nodiscard]] const std::wstring& navigated() const { return navigated_; }
 
+  // Whether a control's event, or a call of a control into its host that
+  // can run a message loop of its own (a message box, the context menu,
+  // the print dialog), is running. Whatever that loop handles, the control
+  // must still be there when the call returns: while one runs, `window`
+  // stays, and is posted WM_CLOSE again once the outermost has returned;
+  // the answer is then true.
+  static bool closeLater(HWND window);
+
  private:
   class Site;
   class Events;
@@ -84,17 +96,27 @@ class BrowserHost final : public Browser {
   void onWindowClosing(const DISPPARAMS& arguments);
   void onFileDownload(const DISPPARAMS& arguments);
   void onDocumentComplete(const DISPPARAMS& arguments);
+  void onNavigateError(const DISPPARAMS& arguments);
   void onCommandStateChange(const DISPPARAMS& arguments);
 
   // Shows `location` in this control.
   void show(const std::wstring& location);
+  // Shows the form's page in place of the start page: an empty document
+  // first, written once it has loaded.
+  void showInsteadOfStartPage();
+  void writeInsteadOfStartPage();
   // Whether `frame` is the control itself rather than a frame in its page.
   [[nodiscard]] bool isTopFrame(IDispatch* frame) const;
   void applyZoom();
   void focusPage();
+  // Input of the player's own, just now.
+  void notePlayerInput();
   // Whether the player's own input came just before the navigation now
   // asked about, unused by an earlier one; it is used up either way.
   bool takePlayerInput();
+  // A box the page asks for (alert, confirm), shown over the manual window;
+  // the button the player chose.
+  int showPageMessage(const wchar_t* text, const wchar_t* caption, DWORD type);
   // Back, Forward, Copy, Select All and Print, at `at` (screen pixels).
   void showContextMenu(POINT at);
   [[nodiscard]] bool commandEnabled(OLECMDID command) const;
@@ -111,13 +133,19 @@ class BrowserHost final : public Browser {
   ComPtr<IConnectionPoint> connection_;
   DWORD connectionCookie_ = 0;
   struct PlayerInput {
-    DWORD at = 0;         // the message's time
+    DWORD at = 0;         // when the manual's loop took it
     bool unused = false;  // no navigation has come since
   };
   PlayerInput playerInput_;
+  // The release that ends a double-click being made over the page
+  // (WM_LBUTTONUP, WM_MBUTTONUP), or 0: it ends no new click.
+  UINT doubleClickRelease_ = 0;
   bool canGoBack_ = false;
   bool canGoForward_ = false;
   std::wstring navigated_;
+  std::wstring startPage_;          // as navigate gave it to the control
+  std::string insteadOfStartPage_;  // the form's page, UTF-8 HTML
+  bool writingInstead_ = false;     // the empty document for it is loading
   std::string unavailable_;
 };
 

@@ -17,6 +17,7 @@ std::optional<OleLibrary> load() {
       findFunction(ole, functions.oleUninitialize, "OleUninitialize") &&
       findFunction(ole, functions.coCreateInstance, "CoCreateInstance") &&
       findFunction(ole, functions.oleSetContainedObject, "OleSetContainedObject") &&
+      findFunction(ole, functions.createStreamOnHGlobal, "CreateStreamOnHGlobal") &&
       findFunction(automation, functions.sysAllocStringLen, "SysAllocStringLen") &&
       findFunction(automation, functions.sysFreeString, "SysFreeString");
   if (!complete) return std::nullopt;

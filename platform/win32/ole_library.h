@@ -13,6 +13,7 @@ struct OleLibrary {
   decltype(&::OleUninitialize) oleUninitialize;
   decltype(&::CoCreateInstance) coCreateInstance;
   decltype(&::OleSetContainedObject) oleSetContainedObject;
+  decltype(&::CreateStreamOnHGlobal) createStreamOnHGlobal;
   decltype(&::SysAllocStringLen) sysAllocStringLen;
   decltype(&::SysFreeString) sysFreeString;
 };

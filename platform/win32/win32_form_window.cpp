@@ -213,7 +213,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       onClose();
       return 0;
     case kDestroyLater:
-      ::DestroyWindow(window_);
+      onDestroyLater();
       return 0;
     case WM_DESTROY:
       onDestroy();
@@ -382,10 +382,19 @@ void FormWindow::onGetDpiScaledSize(UINT dpi, SIZE& size) const { size = frameSi
 
 void FormWindow::onDpiChanged(UINT dpi, const RECT& suggested) { layOut(dpi, &suggested); }
 
+// Not while a browser control is inside one of its events, whichever
+// window's: the loop of a box it shows would destroy the control under it
+// (an owner takes its owned windows along). Closed once that has returned.
 void FormWindow::onClose() {
+  if (BrowserHost::closeLater(window_)) return;
   enableOwner();
   ::ShowWindow(window_, SW_HIDE);
   ::PostMessageW(window_, kDestroyLater, 0, 0);
+}
+
+void FormWindow::onDestroyLater() {
+  if (BrowserHost::closeLater(window_)) return;
+  ::DestroyWindow(window_);
 }
 
 void FormWindow::onDestroy() {

@@ -70,10 +70,12 @@ class FormWindow final : public BackendWindow {
   void onGetDpiScaledSize(UINT dpi, SIZE& size) const;
   void onDpiChanged(UINT dpi, const RECT& suggested);
   void onClose();
+  void onDestroyLater();
   void onDestroy();
 
   // Posted by onClose: the window goes once the code that asked for it,
-  // perhaps the browser control's own, has returned.
+  // perhaps the browser control's own, has returned, and no browser
+  // control is inside an event.
   static constexpr UINT kDestroyLater = WM_APP;
 
   // The window's size, frame and all, for its layout at `dpi`.

@@ -81,6 +81,10 @@ class DesktopDriver {
   // pages show, finished loading it, with `pageTitle` if one is given).
   [[nodiscard]] virtual bool showsPage(std::string_view page,
                                        std::string_view pageTitle = {}) const = 0;
+  // The manual says, in a page of its own, that it cannot show its start
+  // page (where pages show; else it has asked for the empty page to say
+  // it in).
+  [[nodiscard]] virtual bool saysStartPageNotShown() const = 0;
   // A script of the page's own clicks the link with this id.
   virtual void clickLinkByScript(std::string_view linkId) = 0;
   // The start page's link to `location` (a web address, or a page of the

@@ -261,7 +261,8 @@ TEST_F(WindowBehaviour, ManualOpensModallyAtItsStartPageEveryTime) {
 }
 
 // Opened from the keyboard with no Manual folder, the manual still shows
-// and closes, and the launcher says nothing.
+// and closes, saying in its page that it has no start page; the launcher
+// says nothing.
 TEST_F(WindowBehaviour, ManualWithoutItsFolderStillOpensAndCloses) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
@@ -271,10 +272,9 @@ TEST_F(WindowBehaviour, ManualWithoutItsFolderStillOpensAndCloses) {
     desktop->press(Key::Enter);
   });
   script.then("the manual shows", shown(kManual), [] {});
-  // A browser keeps the address of a page it could not load.
   script.then(
-      "the manual has tried its start page", [&] { return desktop->showsPage("index.html"); },
-      [&] { desktop->close(kManual); });
+      "the manual says it cannot show its start page",
+      [&] { return desktop->saysStartPageNotShown(); }, [&] { desktop->close(kManual); });
   script.then("the manual closes", gone(kManual), [&] { desktop->close(kLauncher); });
   run();
   EXPECT_TRUE(script.finished());

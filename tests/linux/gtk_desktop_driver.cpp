@@ -227,6 +227,10 @@ class GtkDesktopDriver final : public DesktopDriver {
   [[nodiscard]] bool showsPage(std::string_view page, std::string_view pageTitle) const override {
     return test_support::showsPage(install_, page, pageTitle)();
   }
+  // At the start page's address, as a page that cannot be loaded keeps it.
+  [[nodiscard]] bool saysStartPageNotShown() const override {
+    return test_support::showsPage(install_, "index.html", texts::kManualCaption)();
+  }
   void clickLinkByScript(std::string_view linkId) override {
     const std::string script = "document.getElementById('" + std::string(linkId) + "').click()";
     webkit_web_view_evaluate_javascript(manualView(), script.c_str(), -1, nullptr, nullptr, nullptr,

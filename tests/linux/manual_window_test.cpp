@@ -854,7 +854,11 @@ TEST_P(WhatAPageLoads, OnlyRegularFilesOfTheInstallFolderThroughNoLink) {
              "}, 1000);"
              "</script>";
   std::string wanted = "{";
-  for (const auto& [name, result] : expected) wanted += "\"" + name + "\":\"" + result + "\",";
+  for (const auto& [name, result] : expected) {
+    for (const std::string_view part : {"\"", name.c_str(), "\":\"", result.c_str(), "\","}) {
+      wanted += part;
+    }
+  }
   wanted.back() = '}';
   platform.folder = folder.string();
   PageValue page;

@@ -2,8 +2,9 @@
 // A toolkit's real window services for the window tests, recorded as every
 // stand-in is (recording_platform.h), with the install folder and the
 // processes kept in the test's hands: the game is never started, no
-// location reaches the desktop, and endProgram closes every window, as
-// ending would, so the main loop returns. Message boxes show for real.
+// location reaches the desktop (which takes each, unless the test has it
+// refuse), and endProgram closes every window, as ending would, so the
+// main loop returns. Message boxes show for real.
 
 #include <string>
 
@@ -18,11 +19,14 @@ class ToolkitInHand : public Toolkit {
  public:
   using Toolkit::Toolkit;
 
-  std::string folder;  // what executableFolder answers
+  std::string folder;                       // what executableFolder answers
+  DesktopHandover desktopAnswer{true, {}};  // what openWithDesktop answers
 
   std::string executableFolder() override { return folder; }
   // The desktop is the player's: the test only notes what it would get.
-  DesktopHandover openWithDesktop(const std::string& /*location*/) override { return {true, {}}; }
+  DesktopHandover openWithDesktop(const std::string& /*location*/) override {
+    return desktopAnswer;
+  }
   ProcessStart startProcess(const std::string& /*path*/, ShowState /*show*/) override {
     return {42, {}};
   }

@@ -73,7 +73,21 @@ void pressKey(WORD virtualKey) {
   sendInputs({down, up});
 }
 
-void clickOn(HWND window) {
+void holdKey(WORD virtualKey, int repeats) {
+  INPUT down{};
+  down.type = INPUT_KEYBOARD;
+  down.ki.wVk = virtualKey;
+  INPUT up = down;
+  up.ki.dwFlags = KEYEVENTF_KEYUP;
+  // A key pressed again while it is down is its auto-repeat.
+  std::vector<INPUT> inputs(static_cast<std::size_t>(repeats) + 1, down);
+  inputs.push_back(up);
+  sendInputs(inputs);
+}
+
+void clickOn(HWND window) { clickOn(window, 1); }
+
+void clickOn(HWND window, int times, ULONG_PTR extraInfo) {
   RECT place{};
   ::GetWindowRect(window, &place);
   // The place travels with the button events themselves, so the click lands
@@ -87,9 +101,15 @@ void clickOn(HWND window) {
   down.mi.dx = normalised((place.left + place.right) / 2, SM_CXSCREEN);
   down.mi.dy = normalised((place.top + place.bottom) / 2, SM_CYSCREEN);
   down.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+  down.mi.dwExtraInfo = extraInfo;
   INPUT up = down;
   up.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
-  sendInputs({down, up});
+  std::vector<INPUT> inputs;
+  for (int click = 0; click < times; ++click) {
+    inputs.push_back(down);
+    inputs.push_back(up);
+  }
+  sendInputs(inputs);
 }
 
 void bringToFront(HWND window) {

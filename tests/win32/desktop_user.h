@@ -19,7 +19,12 @@ void pressCloseBox(HWND window);
 
 // Real input.
 void pressKey(WORD virtualKey);  // VK_TAB, VK_RETURN, VK_SPACE
-void clickOn(HWND window);       // the left button at the window's centre
+// The key held down until it has repeated `repeats` times, then let go.
+void holdKey(WORD virtualKey, int repeats);
+void clickOn(HWND window);  // the left button at the window's centre
+// `times` clicks in a row there (2: a double-click), each button event
+// with `extraInfo`, as the system gives those it makes of a touch.
+void clickOn(HWND window, int times, ULONG_PTR extraInfo = 0);
 // Brings the window to the front, so key presses reach it.
 void bringToFront(HWND window);
 

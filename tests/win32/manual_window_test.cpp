@@ -29,16 +29,19 @@ namespace {
 
 using test_support::beforeNavigate;
 using test_support::bringToFront;
+using test_support::buttonsOf;
 using test_support::clickOn;
 using test_support::clientSize;
 using test_support::EventArguments;
 using test_support::EventsFault;
 using test_support::gone;
+using test_support::holdKey;
 using test_support::kAbout;
 using test_support::kError;
 using test_support::kLauncher;
 using test_support::kManual;
 using test_support::LinkNavigation;
+using test_support::messageText;
 using test_support::newWindow;
 using test_support::pageWindow;
 using test_support::pathOfUrl;
@@ -108,7 +111,7 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
          {}},
         {"a web site", kWeb, true, {kWeb}},
         {"a program", "file:///C:/windows/system32/notepad.exe", true, {}},
-        {"a script", "javascript:alert(1)", true, {}},
+        {"the page's own script", "javascript:alert(1)", false, {}},
     };
     for (const Case& c : cases) {
       platform.opened.clear();
@@ -135,12 +138,14 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
     playerClicks(manual);
     EXPECT_TRUE(newWindow(sink, page, kByPlayer));
     EXPECT_EQ(host.navigated(), widen(page)) << "shown in the manual itself";
+    // (Another address than the web site's above, which the form hands
+    // over once a second.)
     playerClicks(manual);
-    EXPECT_TRUE(newWindow(sink, kWeb, kByPlayer));
+    EXPECT_TRUE(newWindow(sink, kWeb + "news", kByPlayer));
     playerClicks(manual);
     EXPECT_TRUE(newWindow(sink, kWeb + "popup", 0));
     EXPECT_TRUE(newWindow(sink, kWeb + "unasked", kByPlayer));
-    EXPECT_EQ(platform.opened, std::vector{kWeb});
+    EXPECT_EQ(platform.opened, std::vector{kWeb + "news"});
 
     // NewWindow2 comes too, in an order nobody promises: cancelled, it could
     // keep NewWindow3 from coming at all. Left alone; NewWindow3 decides.
@@ -168,10 +173,12 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
 }
 
 // A web address goes to the player's browser only when the player's own
-// input, a mouse button released over the page or Enter or Space pressed
-// in it, came just before and no earlier navigation used it up: in the top
-// page and in any frame alike. A script's or a timer's navigation, or a
-// refresh, sends nobody anywhere.
+// input, a mouse button released over the page, a touch or a pen lifted
+// from it, or Enter or Space pressed in it, came within a second before
+// and no earlier navigation used it up: in the top page and in any frame
+// alike. The second counts from when the manual's loop takes the input,
+// however long it waited in the queue. A script's or a timer's
+// navigation, or a refresh, sends nobody anywhere.
 TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
   install.write("nowVersion.txt", "1.05");
   writeManual(install);
@@ -190,8 +197,10 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
     struct Input {
       HWND to;
       UINT message;
-      WPARAM key;
-      DWORD ago;
+      WPARAM wParam;  // the key; the pointer and its flags
+      DWORD ago;      // made that many milliseconds before the loop takes it
+      LPARAM lParam = 0;
+      DWORD after = 0;  // milliseconds the thread is busy after it
     };
     struct Case {
       std::string what;
@@ -200,6 +209,8 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
       bool usedUpFirst;  // a page of the manual's own comes in between
       bool handedOver;
     };
+    constexpr LPARAM kRepeat = LPARAM{1} << 30;  // the key was down already
+    constexpr WPARAM kTouch = MAKEWPARAM(1, POINTER_MESSAGE_FLAG_PRIMARY);
     const Case cases[] = {
         {"a script in the top page", {}, top.get(), false, false},
         {"a script in a frame", {}, frame, false, false},
@@ -217,19 +228,43 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
          top.get(),
          false,
          true},
-        {"Space held down a while",
-         {{page, WM_KEYDOWN, VK_SPACE, 5000}, {page, WM_KEYUP, VK_SPACE, 0}},
+        {"Space held down over a second",
+         {{page, WM_KEYDOWN, VK_SPACE, 0, 0, 1100},
+          {page, WM_KEYDOWN, VK_SPACE, 0, kRepeat},
+          {page, WM_KEYUP, VK_SPACE, 0}},
          top.get(),
          false,
          true},
+        {"Enter's auto-repeat alone",
+         {{page, WM_KEYDOWN, VK_RETURN, 0, kRepeat}},
+         top.get(),
+         false,
+         false},
         {"another key", {{page, WM_KEYDOWN, 'A', 0}}, top.get(), false, false},
+        {"a tap", {{page, WM_POINTERUP, kTouch, 0}}, top.get(), false, true},
+        {"a pen lifted, not the primary pointer",
+         {{page, WM_POINTERUP, MAKEWPARAM(2, 0), 0}},
+         frame,
+         false,
+         true},
+        {"a touch the system cancelled",
+         {{page, WM_POINTERUP, kTouch | MAKEWPARAM(0, POINTER_MESSAGE_FLAG_CANCELED), 0}},
+         top.get(),
+         false,
+         false},
+        {"a tap outside the page", {{outside, WM_POINTERUP, kTouch, 0}}, top.get(), false, false},
         {"a button pressed, not yet released",
          {{page, WM_LBUTTONDOWN, 0, 0}},
          top.get(),
          false,
          false},
         {"a click outside the page", {{outside, WM_LBUTTONUP, 0, 0}}, top.get(), false, false},
-        {"a click long ago", {{page, WM_LBUTTONUP, 0, 5000}}, frame, false, false},
+        {"a click that waited in the queue", {{page, WM_LBUTTONUP, 0, 5000}}, frame, false, true},
+        {"a click more than a second before",
+         {{page, WM_LBUTTONUP, 0, 0, 0, 1100}},
+         frame,
+         false,
+         false},
         {"a click a page of the manual used up",
          {{page, WM_LBUTTONUP, 0, 0}},
          top.get(),
@@ -245,26 +280,31 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
         installFolderPath(install.utf8(), "Manual\\controls.html", kWindowsSeparator);
     for (const Case& c : cases) {
       platform.opened.clear();
+      // An address of its own: the form hands one address over once a second.
+      const std::string web = kWeb + "#" + std::to_string(&c - cases);
       for (const Input& input : c.input) {
-        playerInput(manual, input.to, input.message, input.key, input.ago);
+        playerInput(manual, input.to, input.message, input.wParam, input.ago, input.lParam);
+        ::Sleep(input.after);
       }
       if (c.usedUpFirst) {
         EXPECT_FALSE(beforeNavigate(sink, top.get(), manualPage)) << c.what;
         // A key let go after its navigation is no new input.
         if (c.input.back().message == WM_KEYDOWN) {
-          playerInput(manual, page, WM_KEYUP, c.input.back().key);
+          playerInput(manual, page, WM_KEYUP, c.input.back().wParam);
         }
       }
-      EXPECT_TRUE(beforeNavigate(sink, c.from, kWeb)) << c.what << ": never shown in the manual";
-      EXPECT_EQ(platform.opened, c.handedOver ? std::vector{kWeb} : std::vector<std::string>{})
+      EXPECT_TRUE(beforeNavigate(sink, c.from, web)) << c.what << ": never shown in the manual";
+      EXPECT_EQ(platform.opened, c.handedOver ? std::vector{web} : std::vector<std::string>{})
           << c.what;
     }
 
     // Asked again and again, as a refresh or a timer would: once per input.
     platform.opened.clear();
     playerClicks(manual);
-    for (int again = 0; again < 3; ++again) beforeNavigate(sink, top.get(), kWeb);
-    EXPECT_EQ(platform.opened, std::vector{kWeb});
+    for (int again = 0; again < 3; ++again) {
+      beforeNavigate(sink, top.get(), kWeb + "?" + std::to_string(again));
+    }
+    EXPECT_EQ(platform.opened, std::vector{kWeb + "?0"});
 
     // And a real click, through the system's input queue, in a frame.
     platform.opened.clear();
@@ -286,6 +326,35 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
   platform.showModal(manualForm);
   EXPECT_TRUE(script.finished());
   EXPECT_EQ(platform.messages.size(), 0U);
+}
+
+// A page's own script links (「戻る」 javascript:history.back()) and a
+// frame's empty document are the page's doing: the engine goes there as it
+// would, nothing is handed over, and the player's click stays for the
+// address the script then sends the page to.
+TEST_F(Win32FormsTest, PagesOwnScriptLinksRunAndLeaveThePlayersClick) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    const BrowserHost& host = *manual.browserHost();
+    IDispatch* const sink = host.eventSink();
+    const auto top = topFrame(host);
+    playerClicks(manual);
+    for (const std::string location :
+         {"javascript:history.back()", "JavaScript:window.close()", "about:blank"}) {
+      EXPECT_FALSE(beforeNavigate(sink, top.get(), location)) << location;
+      EXPECT_FALSE(beforeNavigate(sink, sink, location)) << location << " in a frame";
+    }
+    EXPECT_EQ(platform.opened, std::vector<std::string>{});
+    EXPECT_TRUE(beforeNavigate(sink, top.get(), kWeb)) << "never shown in the manual";
+    EXPECT_EQ(platform.opened, std::vector{kWeb});
+    pressCloseBox(shownWindow(kManual));
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
 }
 
 // A page's own window.close() (a "閉じる" button, say): the engine would ask
@@ -483,6 +552,52 @@ TEST(ManualStartPage, GoesToTheControlAsTheSystemsFileUrlThatTheRuleLetsThrough)
     EXPECT_TRUE(manual.asked.front().allowed) << c.what << ": " << manual.asked.front().location;
     EXPECT_EQ(platform.messages.size(), 0U) << c.what;
   }
+}
+
+// `path` as an engine that escapes in the system's ANSI code page writes it
+// in a file: URL: '/' between folders, and each byte above ASCII escaped
+// (an ASCII trail byte stays as it is).
+std::string fileUrlInTheAnsiCodePage(std::wstring path) {
+  std::ranges::replace(path, L'\\', L'/');
+  const int size = ::WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), bytes.data(), size,
+                        nullptr, nullptr);
+  return "file:///" + escapedAboveAscii(bytes);
+}
+
+// An engine that escapes paths in the system's ANSI code page (932 here)
+// reports the links between the manual's pages, in the install folder
+// "ベルナラ インストール…", with escapes that are no UTF-8. They still go to
+// the manual's pages, and a page asked for in a new window is shown at its
+// location exactly as the engine gave it; a link out of the install folder
+// written so still goes nowhere.
+TEST_F(Win32FormsTest, LinksEscapedInTheSystemsCodePageReachTheManualsPages) {
+  if (::GetACP() != 932) GTEST_SKIP() << "needs code page 932 as the ANSI code page";
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  install.write("Manual/controls.html", "<!doctype html><title>操作方法</title>");
+  ASSERT_TRUE(launcher.startUp());
+  const std::string page =
+      fileUrlInTheAnsiCodePage(widen(install.utf8()) + L"\\Manual\\controls.html");
+  ASSERT_NE(page.find("%83x%83%8B%83i%83%89"), std::string::npos) << page;  // ベルナラ
+  const std::string outside = fileUrlInTheAnsiCodePage(L"C:\\ゲーム\\ベルナラ\\index.html");
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    const BrowserHost& host = *platform.modalWindow()->browserHost();
+    IDispatch* const sink = host.eventSink();
+    ASSERT_NE(sink, nullptr);
+    EXPECT_FALSE(beforeNavigate(sink, topFrame(host).get(), page)) << page;
+    EXPECT_TRUE(beforeNavigate(sink, topFrame(host).get(), outside)) << outside;
+    EXPECT_TRUE(newWindow(sink, page, 0x2)) << "never a window of the engine's own";
+    EXPECT_EQ(host.navigated(), widen(page)) << "shown as the engine asked";
+    pressCloseBox(shownWindow(kManual));
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.opened, std::vector<std::string>{});
+  EXPECT_EQ(platform.messages.size(), 0U);
 }
 
 // The popup menu on screen, read and then closed by a timer while the
@@ -800,6 +915,390 @@ TEST_F(Win32FormsTest, BackAndForwardAreOfferedExactlyWhenTheyCanGoSomewhere) {
   EXPECT_TRUE(script.finished());
 }
 
+// The control's site as the engine's host of its message boxes.
+ComPtr<IDocHostShowUI> engineBoxesOf(const BrowserHost& host) {
+  const auto object = ComPtr<IWebBrowser2>::share(host.control()).as<IOleObject>(IID_IOleObject);
+  ComPtr<IOleClientSite> site;
+  if (!object || object->GetClientSite(reinterpret_cast<IOleClientSite**>(site.out())) != S_OK) {
+    return {};
+  }
+  return site.as<IDocHostShowUI>(__uuidof(IDocHostShowUI));
+}
+
+// The engine's page, with one link under the pointer and the focus,
+// standing in for the window the engine makes inside its own. Of a class
+// that asks for double-clicks, as a page's window must to hear of them, it
+// follows its link as the engine does, through the control's
+// BeforeNavigate2: at each key-down of Enter, auto-repeats included, at
+// each release of the left button, and at each touch or pen lifted, which
+// the engine takes as pointer input and makes no button's release of. It
+// notes every message it gets.
+class StandInPage {
+ public:
+  StandInPage(const BrowserHost& host, std::string link)
+      : sink_(host.eventSink()), top_(topFrame(host)), link_(std::move(link)) {
+    static const bool registered = [] {
+      WNDCLASSEXW windowClass{};
+      windowClass.cbSize = sizeof windowClass;
+      windowClass.style = CS_DBLCLKS;
+      windowClass.lpfnWndProc = procedure;
+      windowClass.hInstance = ::GetModuleHandleW(nullptr);
+      windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+      windowClass.lpszClassName = kClass;
+      return ::RegisterClassExW(&windowClass) != 0;
+    }();
+    EXPECT_TRUE(registered);
+    HWND const view = pageWindow(host);
+    RECT place{};
+    ::GetClientRect(view, &place);
+    window_ = ::CreateWindowExW(0, kClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, place.right,
+                                place.bottom, view, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  StandInPage(const StandInPage&) = delete;
+  StandInPage& operator=(const StandInPage&) = delete;
+  ~StandInPage() { ::DestroyWindow(window_); }
+
+  [[nodiscard]] HWND window() const { return window_; }
+  // How many times it has got `message`.
+  [[nodiscard]] std::size_t got(UINT message) const {
+    return static_cast<std::size_t>(std::ranges::count(messages_, message));
+  }
+  void forget() { messages_.clear(); }
+
+ private:
+  static constexpr wchar_t kClass[] = L"VelunaraStandInPage";
+
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* const page = reinterpret_cast<StandInPage*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (page == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+    page->messages_.push_back(message);
+    switch (message) {
+      case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
+      case WM_KEYDOWN:
+        if (wParam == VK_RETURN) page->followLink();
+        return 0;
+      case WM_LBUTTONUP:
+      case WM_POINTERUP:
+        page->followLink();
+        return 0;
+      default:
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+  }
+  // Each time to an address of its own, so that every navigation the
+  // host lets through reaches the desktop: the form hands one address
+  // over once a second, which would hide a second navigation.
+  void followLink() { beforeNavigate(sink_, top_.get(), link_ + "?" + std::to_string(++links_)); }
+
+  IDispatch* sink_;
+  ComPtr<IDispatch> top_;
+  std::string link_;
+  int links_ = 0;
+  HWND window_ = nullptr;
+  std::vector<UINT> messages_;
+};
+
+// The engine follows a link at each press it gets: at each auto-repeat of
+// a key held down, at both releases of a double-click. However often it
+// asks, one press or one click of the player's hands a web address to the
+// player's browser once; so does a touch or a pen, which the engine takes
+// as pointer input (and a click the system also makes of it is the same
+// contact), and a click that waited in the queue while the thread was
+// busy. Real input, through the system's queue and the manual's loop.
+TEST_F(Win32FormsTest, EachPressSendsThePlayerToTheWebOnce) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  std::optional<StandInPage> page;
+  // The signature of a button event the system made of a touch or a pen.
+  constexpr ULONG_PTR kMadeOfATouch = 0xFF515780;
+  const auto lift = [&](WPARAM pointer) {
+    ::PostMessageW(page->window(), WM_POINTERUP, pointer, 0);
+  };
+  struct Case {
+    std::string what;
+    std::function<void()> send;
+    UINT last;          // the message the page gets last
+    std::size_t times;  // so many times
+    std::size_t handedOver;
+  };
+  const Case cases[] = {
+      {"Enter held down: a press and four repeats", [] { holdKey(VK_RETURN, 4); }, WM_KEYUP, 1, 1},
+      {"a double-click", [&] { clickOn(page->window(), 2); }, WM_LBUTTONUP, 2, 1},
+      {"a tap", [&] { lift(MAKEWPARAM(1, POINTER_MESSAGE_FLAG_PRIMARY)); }, WM_POINTERUP, 1, 1},
+      {"a pen lifted, not the primary pointer", [&] { lift(MAKEWPARAM(2, 0)); }, WM_POINTERUP, 1,
+       1},
+      {"a tap the system also made a click of",
+       [&] {
+         lift(MAKEWPARAM(1, POINTER_MESSAGE_FLAG_PRIMARY));
+         clickOn(page->window(), 1, kMadeOfATouch);
+       },
+       WM_LBUTTONUP, 1, 1},
+      {"a click that waits 1.5 s in the queue while the thread is busy",
+       [&] {
+         clickOn(page->window());
+         ::Sleep(1500);
+       },
+       WM_LBUTTONUP, 1, 1},
+  };
+  auto ended = std::chrono::steady_clock::now();
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    page.emplace(*manual.browserHost(), kWeb);
+    bringToFront(manual.window());
+    ::SetFocus(page->window());
+  });
+  for (const Case& c : cases) {
+    // No click of one case makes a double-click with the next one's.
+    const auto apart = [&] {
+      return std::chrono::steady_clock::now() - ended >
+             std::chrono::milliseconds(::GetDoubleClickTime() + 100);
+    };
+    script.then(c.what, apart, [&] {
+      platform.opened.clear();
+      page->forget();
+      c.send();
+    });
+    script.then(
+        c.what + ": taken", [&] { return page->got(c.last) >= c.times; },
+        [&] {
+          EXPECT_EQ(platform.opened.size(), c.handedOver) << c.what;
+          ended = std::chrono::steady_clock::now();
+        });
+  }
+  script.then("the cases are done", [&] {
+    page.reset();
+    pressCloseBox(shownWindow(kManual));
+  });
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messages.size(), 0U);
+}
+
+// The page's own alert() and confirm() boxes: the host shows them over the
+// manual window as the engine asks, and says which button the player
+// chose. The player's OK in a confirm() is the player's input: a page's
+// `if (confirm('公式サイトを開きますか?')) location.href = …` opens the site,
+// however long the player took, once. Cancel, or an alert's OK, sends
+// nobody anywhere.
+TEST_F(Win32FormsTest, PagesConfirmBoxAnsweredOkOpensTheSite) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  const std::wstring caption = L"Web ページからのメッセージ";
+  const std::wstring text = L"公式サイトを開きますか?";
+  struct Case {
+    std::string what;
+    DWORD type;
+    WORD key;  // the player's answer
+    LRESULT answer;
+    std::vector<std::string> handedOver;
+  };
+  const Case cases[] = {
+      {"confirm(), OK", MB_OKCANCEL | MB_ICONQUESTION, VK_RETURN, IDOK, {kWeb}},
+      {"confirm(), Cancel", MB_OKCANCEL | MB_ICONQUESTION, VK_ESCAPE, IDCANCEL, {}},
+      {"alert()", MB_OK | MB_ICONWARNING, VK_RETURN, IDOK, {}},
+  };
+  auto shownAt = std::chrono::steady_clock::now();
+  UserScript script;
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    const BrowserHost& host = *manual.browserHost();
+    IDispatch* const sink = host.eventSink();
+    ASSERT_NE(sink, nullptr);
+    const auto top = topFrame(host);
+    const auto boxes = engineBoxesOf(host);
+    ASSERT_TRUE(boxes) << "the engine asks its host for IDocHostShowUI";
+    std::wstring shownText = text;
+    std::wstring shownCaption = caption;
+    for (const Case& c : cases) {
+      platform.opened.clear();
+      playerClicks(manual);  // the click that runs the page's script
+      LRESULT answer = 0;
+      EXPECT_EQ(boxes->ShowMessage(pageWindow(host), shownText.data(), shownCaption.data(), c.type,
+                                   nullptr, 0, &answer),
+                S_OK)
+          << c.what << ": not the engine's own box";
+      EXPECT_EQ(answer, c.answer) << c.what;
+      // The page's script goes on, and its timer comes again.
+      for (int again = 0; again < 2; ++again) beforeNavigate(sink, top.get(), kWeb);
+      EXPECT_EQ(platform.opened, c.handedOver) << c.what;
+    }
+    EXPECT_EQ(boxes->ShowHelp(nullptr, nullptr, 0, 0, POINT{}, nullptr), S_FALSE)
+        << "the engine's own help";
+    pressCloseBox(manual.window());
+  });
+  for (const Case& c : cases) {
+    script.then(c.what + ": the box shows", shown(caption), [&] {
+      HWND const box = shownWindow(caption);
+      EXPECT_EQ(::GetWindow(box, GW_OWNER), platform.modalWindow()->window()) << c.what;
+      EXPECT_EQ(messageText(box), text) << c.what;
+      EXPECT_EQ(buttonsOf(box).size(), c.type & MB_OKCANCEL ? 2U : 1U) << c.what;
+      shownAt = std::chrono::steady_clock::now();
+    });
+    // The click that opened the box is no longer the player's then.
+    script.then(
+        c.what + ": the player answers after a while",
+        [&] {
+          return std::chrono::steady_clock::now() - shownAt > std::chrono::milliseconds(1100);
+        },
+        [&] {
+          bringToFront(shownWindow(caption));
+          pressKey(c.key);
+        });
+  }
+  platform.showModal(manualForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(platform.messages.size(), 0U);
+}
+
+// A call of the control into the host can run a loop of its own while the
+// page goes on: the launcher's box saying the desktop refused an address
+// (from BeforeNavigate2), the page's confirm() box, the context menu. Should
+// the page close itself meanwhile (a timer's window.close()), or anything
+// else close the manual window, the window and its control stay until the
+// call has returned, and close right after.
+TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  ASSERT_TRUE(launcher.startUp());
+  platform.desktopAnswer = {false, "拒否されました"};
+  const std::wstring caption = L"Web ページからのメッセージ";
+  std::wstring question = L"公式サイトを開きますか?";
+  const auto menuShowing = [] {
+    HWND const menu = ::FindWindowW(L"#32768", nullptr);
+    return menu != nullptr && ::IsWindowVisible(menu) ? menu : nullptr;
+  };
+  struct Case {
+    std::string what;
+    std::function<void(FormWindow&)> call;  // returns once its loop has ended
+    std::function<HWND()> loop;             // the loop's window, once it shows
+    std::function<void()> end;              // ends the loop as the player would
+  };
+  const Case cases[] = {
+      {"the launcher's box, from BeforeNavigate2",
+       [](FormWindow& manual) {
+         playerClicks(manual);
+         const BrowserHost& host = *manual.browserHost();
+         EXPECT_TRUE(beforeNavigate(host.eventSink(), topFrame(host).get(), kWeb));
+       },
+       [] { return shownWindow(kError); },
+       [] {
+         bringToFront(shownWindow(kError));
+         pressKey(VK_RETURN);
+       }},
+      {"the page's confirm() box",
+       [&](FormWindow& manual) {
+         LRESULT answer = 0;
+         std::wstring title = caption;
+         EXPECT_EQ(engineBoxesOf(*manual.browserHost())
+                       ->ShowMessage(manual.window(), question.data(), title.data(),
+                                     MB_OKCANCEL | MB_ICONQUESTION, nullptr, 0, &answer),
+                   S_OK);
+       },
+       [&] { return shownWindow(caption); },
+       [&] {
+         bringToFront(shownWindow(caption));
+         pressKey(VK_ESCAPE);
+       }},
+      {"the context menu",
+       [](FormWindow& manual) {
+         POINT at{100, 100};
+         EXPECT_EQ(engineHostOf(*manual.browserHost())->ShowContextMenu(0, &at, nullptr, nullptr),
+                   S_OK);
+       },
+       menuShowing, [] { ::EndMenu(); }},
+  };
+  for (const Case& c : cases) {
+    platform.messages.clear();
+    HWND manualWindow = nullptr;
+    auto closedAt = std::chrono::steady_clock::now();
+    UserScript script;
+    script.then("the manual shows", shown(kManual), [&] {
+      FormWindow& manual = *platform.modalWindow();
+      manualWindow = manual.window();
+      c.call(manual);
+      EXPECT_TRUE(::IsWindow(manualWindow)) << c.what << ": there when the call returns";
+      MSG close{};
+      if (!::PeekMessageW(&close, manualWindow, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) {
+        ADD_FAILURE() << c.what << ": the close asked for meanwhile is lost";
+        pressCloseBox(manualWindow);
+      }
+    });
+    script.then(
+        c.what + ": shows", [&] { return c.loop() != nullptr; },
+        [&] {
+          // The page's window.close(), and a close from elsewhere.
+          const BrowserHost& host = *platform.modalWindow()->browserHost();
+          VARIANT_BOOL cancel = VARIANT_FALSE;
+          EventArguments().flag(false).cancel(cancel).sendTo(host.eventSink(),
+                                                             DISPID_WINDOWCLOSING);
+          EXPECT_NE(cancel, VARIANT_FALSE) << c.what;
+          ::PostMessageW(manualWindow, WM_CLOSE, 0, 0);
+          closedAt = std::chrono::steady_clock::now();
+        });
+    script.then(
+        c.what + ": a moment passes",
+        [&] {
+          return std::chrono::steady_clock::now() - closedAt > std::chrono::milliseconds(300);
+        },
+        [&] {
+          EXPECT_TRUE(::IsWindowVisible(manualWindow)) << c.what << ": still there";
+          EXPECT_NE(c.loop(), nullptr) << c.what << ": still showing";
+          c.end();
+        });
+    platform.showModal(manualForm);
+    EXPECT_TRUE(script.finished()) << c.what;
+    EXPECT_FALSE(::IsWindow(manualWindow)) << c.what << ": closed";
+  }
+}
+
+// The same while the launcher itself is asked to close: its window would
+// take the manual window, its owned one, along.
+TEST_F(Win32FormsTest, LauncherClosesOnlyOnceTheManualsCallHasReturned) {
+  install.write("nowVersion.txt", "1.05");
+  writeManual(install);
+  platform.desktopAnswer = {false, "拒否されました"};
+  HWND launcherWindow = nullptr;
+  HWND manualWindow = nullptr;
+  auto closedAt = std::chrono::steady_clock::now();
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    launcherWindow = platform.mainWindow()->window();
+    bringToFront(launcherWindow);
+    clickOn(launcherControl(ControlId::Manual));
+  });
+  script.then("the manual shows", shown(kManual), [&] {
+    FormWindow& manual = *platform.modalWindow();
+    manualWindow = manual.window();
+    playerClicks(manual);
+    const BrowserHost& host = *manual.browserHost();
+    EXPECT_TRUE(beforeNavigate(host.eventSink(), topFrame(host).get(), kWeb));
+    EXPECT_TRUE(::IsWindow(manualWindow)) << "the manual is there when the event returns";
+    EXPECT_TRUE(::IsWindow(launcherWindow)) << "and the launcher";
+  });
+  script.then("the box shows", shown(kError), [&] {
+    ::PostMessageW(launcherWindow, WM_CLOSE, 0, 0);
+    closedAt = std::chrono::steady_clock::now();
+  });
+  script.then(
+      "a moment passes",
+      [&] { return std::chrono::steady_clock::now() - closedAt > std::chrono::milliseconds(300); },
+      [&] {
+        EXPECT_TRUE(::IsWindowVisible(manualWindow)) << "the manual is still there";
+        bringToFront(shownWindow(kError));
+        pressKey(VK_RETURN);
+      });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+  EXPECT_FALSE(::IsWindow(manualWindow));
+  EXPECT_FALSE(::IsWindow(launcherWindow));
+  EXPECT_EQ(platform.messageTitles(), std::vector<std::string>{std::string(texts::kErrorTitle)});
+}
+
 // The visible top-level windows with this caption.
 int shownWindowsCalled(const std::wstring& caption) {
   struct Search {
@@ -950,6 +1449,94 @@ TEST_F(BrowserHostOfAStandIn, RefusesDropsAndZoomsPagesToTheWindowsDpi) {
     EXPECT_EQ(control().zooms, c.zooms) << c.what;
   }
   EXPECT_EQ(asked, std::vector<std::string>{});
+}
+
+// DocumentComplete(frame, URL) for `location`.
+void documentComplete(IDispatch* sink, IDispatch* frame, const std::wstring& location) {
+  const ScopedBstr url(location);
+  VARIANT address{};
+  address.vt = VT_BSTR;
+  address.bstrVal = url.get();
+  EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+}
+
+// NavigateError(frame, URL, target frame, status, Cancel) for `location`,
+// which the engine could not load: whether it was cancelled.
+bool navigateError(IDispatch* sink, IDispatch* frame, const std::wstring& location) {
+  const ScopedBstr url(location);
+  VARIANT address{};
+  address.vt = VT_BSTR;
+  address.bstrVal = url.get();
+  VARIANT targetFrame{};
+  targetFrame.vt = VT_BSTR;
+  VARIANT status{};
+  status.vt = VT_I4;
+  status.lVal = static_cast<LONG>(0x800C0005);  // INET_E_RESOURCE_NOT_FOUND
+  VARIANT_BOOL cancel = VARIANT_FALSE;
+  EventArguments()
+      .dispatch(frame)
+      .byReference(address)
+      .byReference(targetFrame)
+      .byReference(status)
+      .cancel(cancel)
+      .sendTo(sink, DISPID_NAVIGATEERROR);
+  return cancel != VARIANT_FALSE;
+}
+
+// A start page that cannot be shown, missing or failing to load, gives way
+// to the form's page that says so, written into an empty document of the
+// engine's own once that has loaded; the engine keeps its error page for
+// any other page, and for a frame.
+TEST_F(BrowserHostOfAStandIn, StartPageThatCannotBeShownShowsTheFormsPageInstead) {
+  const TempFolder install{"ベルナラ"};
+  install.write("Manual/index.html", "<title>目次</title>");
+  const std::string instead = "<!DOCTYPE html><p>表示できません</p>";
+  IDispatch* const sink = host->eventSink();
+  const auto top = topFrame(*host);
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string what;
+    std::string page;         // the start page, under the install folder
+    bool errorFromTheEngine;  // a NavigateError for it from the top frame
+    bool written;
+  };
+  const Case cases[] = {
+      {"a missing start page", "Manual\\missing.html", false, true},
+      {"a folder for a start page", "Manual", false, true},
+      {"a start page the engine cannot load", "Manual\\index.html", true, true},
+      {"a start page that loads", "Manual\\index.html", false, false},
+  };
+  for (const Case& c : cases) {
+    control().navigated.clear();
+    control().document->loaded.clear();
+    const std::string path = installFolderPath(install.utf8(), c.page, kWindowsSeparator);
+    host->navigate(path, instead);
+    const bool missing = !c.errorFromTheEngine && c.written;
+    if (!missing) {
+      ASSERT_EQ(control().navigated.size(), 1U) << c.what;
+      const std::wstring url = control().navigated.front();
+      EXPECT_EQ(url.find(L"file:"), 0U) << c.what;
+      // Another page's failure, or a frame's, is the engine's to show.
+      EXPECT_FALSE(navigateError(sink, top.get(), url + L"#elsewhere")) << c.what;
+      EXPECT_FALSE(navigateError(sink, sink, url)) << c.what;
+      if (c.errorFromTheEngine) {
+        EXPECT_TRUE(navigateError(sink, top.get(), url)) << c.what;
+      }
+    }
+    const std::vector<std::wstring> blank{L"about:blank"};
+    if (c.written) {
+      EXPECT_EQ(std::vector(control().navigated.end() - 1, control().navigated.end()), blank)
+          << c.what;
+      documentComplete(sink, top.get(), L"about:blank");
+      EXPECT_EQ(control().document->loaded, std::vector{bom + instead}) << c.what;
+      // Written once: the next document is the engine's own.
+      documentComplete(sink, top.get(), L"about:blank");
+      EXPECT_EQ(control().document->loaded.size(), 1U) << c.what;
+    } else {
+      documentComplete(sink, top.get(), control().navigated.front());
+      EXPECT_EQ(control().document->loaded, std::vector<std::string>{}) << c.what;
+    }
+  }
 }
 
 // Whatever arguments an event comes with, the sink neither crashes nor

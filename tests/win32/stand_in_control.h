@@ -79,6 +79,63 @@ class EventsPoint final : public IConnectionPoint {
 #define VELUNARA_UNUSED_METHOD(name, ...) \
   HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }
 
+// The control's document, which notes what the host loads into it from a
+// stream, as an engine's document takes a page.
+class StandInDocument final : public IDispatch, public IPersistStreamInit {
+ public:
+  StandInDocument() = default;
+  StandInDocument(const StandInDocument&) = delete;
+  StandInDocument& operator=(const StandInDocument&) = delete;
+
+  std::vector<std::string> loaded;  // each stream's bytes, as loaded
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == IID_IUnknown || iid == IID_IDispatch) {
+      *out = static_cast<IDispatch*>(this);
+    } else if (iid == IID_IPersistStreamInit) {
+      *out = static_cast<IPersistStreamInit*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
+  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
+
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  VELUNARA_UNUSED_METHOD(GetTypeInfo, UINT, LCID, ITypeInfo**)
+  VELUNARA_UNUSED_METHOD(GetIDsOfNames, REFIID, LPOLESTR*, UINT, LCID, DISPID*)
+  VELUNARA_UNUSED_METHOD(Invoke, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                         UINT*)
+
+  VELUNARA_UNUSED_METHOD(GetClassID, CLSID*)
+  HRESULT STDMETHODCALLTYPE IsDirty() override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE Load(IStream* stream) override {
+    std::string bytes;
+    char buffer[256];
+    ULONG got = 0;
+    while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &got)) && got > 0) {
+      bytes.append(buffer, got);
+    }
+    loaded.push_back(bytes);
+    return S_OK;
+  }
+  VELUNARA_UNUSED_METHOD(Save, IStream*, BOOL)
+  VELUNARA_UNUSED_METHOD(GetSizeMax, ULARGE_INTEGER*)
+  HRESULT STDMETHODCALLTYPE InitNew() override { return S_OK; }
+
+ private:
+  ~StandInDocument() = default;
+  friend class References<StandInDocument>;
+
+  References<StandInDocument> references_;
+};
+
 class StandInControl final : public IOleObject,
                              public IOleInPlaceObject,
                              public IConnectionPointContainer,
@@ -96,6 +153,8 @@ class StandInControl final : public IOleObject,
   std::vector<LONG> zooms;                 // each optical zoom, in percent
   std::optional<RECT> place;               // SetObjectRects' last position
   std::vector<std::wstring> navigated;     // Navigate's URLs
+  // Its document, which the host may write a page into.
+  ComPtr<StandInDocument> document = ComPtr<StandInDocument>::adopt(new StandInDocument);
 
   // The stand-in behind the control a host holds.
   static StandInControl& of(IWebBrowser2* control) {
@@ -202,9 +261,10 @@ class StandInControl final : public IOleObject,
     *state = OLECMDF_SUPPORTED;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Document(IDispatch** document) override {
-    *document = nullptr;
-    return E_FAIL;
+  HRESULT STDMETHODCALLTYPE get_Document(IDispatch** out) override {
+    *out = document.get();
+    document->AddRef();
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     *count = 0;

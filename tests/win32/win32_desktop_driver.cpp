@@ -256,6 +256,13 @@ class Win32DesktopDriver final : public DesktopDriver {
         installFolderPath(install_.utf8(), "Manual\\" + std::string(page), kWindowsSeparator);
     return pathOfUrl(manual->browserHost()->navigated()) == widen(path);
   }
+  // The page goes into an empty document once that has loaded, which it
+  // never does here.
+  [[nodiscard]] bool saysStartPageNotShown() const override {
+    const FormWindow* const manual = platform_.modalWindow();
+    return manual != nullptr && manual->browserHost() != nullptr &&
+           manual->browserHost()->navigated() == L"about:blank";
+  }
   void clickLinkByScript(std::string_view /*linkId*/) override {
     ADD_FAILURE() << "no page runs scripts here: " << whyNoPages();
   }

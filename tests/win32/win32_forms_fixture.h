@@ -215,9 +215,10 @@ inline ComPtr<IDispatch> topFrame(const BrowserHost& host) {
 }
 
 // A message of the player's, as the manual's loop takes it from the queue:
-// `ago` milliseconds old.
-inline void playerInput(FormWindow& manual, HWND to, UINT message, WPARAM key = 0, DWORD ago = 0) {
-  MSG input{to, message, key, 0, ::GetTickCount() - ago, {}};
+// made `ago` milliseconds before.
+inline void playerInput(FormWindow& manual, HWND to, UINT message, WPARAM wParam = 0, DWORD ago = 0,
+                        LPARAM lParam = 0) {
+  MSG input{to, message, wParam, lParam, ::GetTickCount() - ago, {}};
   manual.translate(input);
 }
 
