@@ -14,7 +14,6 @@ using Bytes = std::span<const std::uint8_t>;
 constexpr std::uint8_t kBaseline = 0xC0;
 constexpr std::uint8_t kExtendedSequential = 0xC1;
 constexpr std::uint8_t kHuffmanTables = 0xC4;
-constexpr std::uint8_t kArithmeticConditioning = 0xCC;
 constexpr std::uint8_t kFirstRestart = 0xD0;
 constexpr std::uint8_t kLastRestart = 0xD7;
 constexpr std::uint8_t kStartOfImage = 0xD8;
@@ -438,11 +437,12 @@ class Decoder {
         break;
     }
     // Every other frame type (progressive, lossless, hierarchical,
-    // arithmetic-coded), arithmetic conditioning, a line count after the
-    // scan, and the reserved codes: nothing this decoder reads.
+    // arithmetic-coded) and arithmetic conditioning, all from 0xC2 to 0xCF;
+    // a line count after the scan, hierarchical progression, and the
+    // reserved codes: nothing this decoder reads.
     const bool otherFrame = marker >= 0xC2 && marker <= 0xCF;
-    const bool unsupported = otherFrame || marker == kArithmeticConditioning || marker == 0xDC ||
-                             marker == 0xDE || marker == 0xDF || marker < 0xC0;
+    const bool unsupported =
+        otherFrame || marker == 0xDC || marker == 0xDE || marker == 0xDF || marker < 0xC0;
     return !unsupported;  // APPn and comments are skipped
   }
 
@@ -599,7 +599,9 @@ class Decoder {
     for (std::size_t mcuY = 0; mcuY < mcusDown_; ++mcuY) {
       for (std::size_t mcuX = 0; mcuX < mcusAcross_; ++mcuX, ++mcu) {
         if (restartInterval_ != 0 && mcu != 0 && mcu % restartInterval_ == 0) {
-          if (reader.overran() || !reader.restart(restarts % 8)) return false;
+          // The interval's last MCU took no made-up bits (checked below):
+          // the marker comes next.
+          if (!reader.restart(restarts % 8)) return false;
           ++restarts;
           for (std::size_t i = 0; i < componentCount_; ++i) components_.at(i).predictor = 0;
         }
