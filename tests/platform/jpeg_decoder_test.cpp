@@ -421,6 +421,8 @@ const MadeCase kMadeCases[] = {
     {"Sampled422", 64, 48, sourcePicture(64, 48), makeArtWith("4:2:2"), 0.08, 3},
     {"Sampled440", 64, 48, sourcePicture(64, 48), makeArtWith("1x2"), 0.08, 3},
     {"Sampled444", 64, 48, sourcePicture(64, 48), makeArtWith("4:4:4"), 0.08, 3},
+    // Each component upsampled its own way: luma down, Cb across, Cr both.
+    {"MixedSampling", 64, 48, sourcePicture(64, 48), makeArtWith("2x1,1x2,1x1"), 0.08, 3},
     // Not a whole number of MCUs: the blocks at the right and the bottom
     // are partly padding. With an even size the upsampling repeats the
     // chroma's last column and row where the padding would be; with an odd
