@@ -628,15 +628,27 @@ class Decoder {
 
   bool decodeBlock(BitReader& reader, Component& component, std::uint8_t* out) {
     std::array<float, 64> block{};
+    unsigned horizontalUsed = 0;
+    unsigned verticalUsed = 0;
+    // The coefficient `value` at `k` in file order, dequantised, into the
+    // block (transposed, as inverseTransform takes it).
+    const auto place = [&](int k, int value) {
+      const auto index = static_cast<std::size_t>(k);
+      const unsigned natural = kZigzag[index];
+      block[natural % 8 * 8 + natural / 8] = static_cast<float>(value) * component.dequant[index];
+      horizontalUsed |= 1U << (natural % 8);
+      verticalUsed |= 1U << (natural / 8);
+    };
+
     reader.ensure(32);
+    // A valid file's DC differences take 11 bits at most; up to 15 still
+    // fit a coefficient.
     const int dcSize = reader.decode(dcTables_[component.dcTable]);
     if (dcSize < 0 || dcSize > 15) return false;
     const int difference = dcSize == 0 ? 0 : reader.receiveExtended(dcSize);
     // Kept to 16 bits, as a coefficient is, however the differences add up.
     component.predictor = static_cast<std::int16_t>(component.predictor + difference);
-    block[0] = static_cast<float>(component.predictor) * component.dequant[0];
-    unsigned horizontalUsed = component.predictor != 0 ? 1U : 0U;
-    unsigned verticalUsed = horizontalUsed;
+    if (component.predictor != 0) place(0, component.predictor);
 
     const HuffmanTable& ac = acTables_[component.acTable];
     for (int k = 1; k < 64;) {
@@ -645,13 +657,7 @@ class Decoder {
       if (fast.length != 0) {
         k += fast.zeros;
         if (k > 63) return false;
-        const auto index = static_cast<std::size_t>(k);
-        const unsigned natural = kZigzag[index];
-        block[natural % 8 * 8 + natural / 8] =
-            static_cast<float>(fast.value) * component.dequant[index];
-        horizontalUsed |= 1U << (natural % 8);
-        verticalUsed |= 1U << (natural / 8);
-        ++k;
+        place(k++, fast.value);
         continue;
       }
       const int symbol = reader.decode(ac);
@@ -667,13 +673,7 @@ class Decoder {
       }
       k += run;
       if (k > 63) return false;
-      const auto index = static_cast<std::size_t>(k);
-      const unsigned natural = kZigzag[index];
-      block[natural % 8 * 8 + natural / 8] =
-          static_cast<float>(reader.receiveExtended(size)) * component.dequant[index];
-      horizontalUsed |= 1U << (natural % 8);
-      verticalUsed |= 1U << (natural / 8);
-      ++k;
+      place(k++, reader.receiveExtended(size));
     }
     inverseTransform(block, horizontalUsed, verticalUsed, out, component.stride);
     return true;
