@@ -649,6 +649,14 @@ const Broken kBroken[] = {
     {"RgbPerAdobeSegment", changed([](std::vector<Part>& parts) {
        firstPart(parts, kApp0) = Part{0xEE, {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 0}, {}};
      })},
+    {"RgbPerComponentIds", changed([](std::vector<Part>& parts) {
+       std::erase_if(parts, [](const Part& part) { return part.marker == kApp0; });
+       for (std::size_t i = 0; i < 3; ++i) {
+         const auto id = static_cast<std::uint8_t>("RGB"[i]);
+         firstPart(parts, kSof0).body.at(6 + 3 * i) = id;
+         firstPart(parts, kSos).body.at(1 + 2 * i) = id;
+       }
+     })},
     // One scan of the three components, then the others: a second scan.
     {"ScanOfOneComponent", changed([](std::vector<Part>& parts) {
        Bytes& scan = firstPart(parts, kSos).body;
