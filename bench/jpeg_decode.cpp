@@ -1,6 +1,7 @@
 // Times the JPEG decoder: each file given is read once, then decoded RUNS
 // times in a row (after one decode that is not timed), and one line says
-// its size, the picture's size and the fastest and the median decode.
+// its size, the picture's size, the fastest and the median decode, and the
+// median processor time, which a busy machine inflates less.
 //
 //   velunara_bench_jpeg_decode RUNS FILE...
 //
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s RUNS FILE...\n", argv[0]);
     return 2;
   }
-  std::printf("%-28s %9s %11s %9s %9s\n", "file", "bytes", "picture", "min ms", "median ms");
+  std::printf("%-24s %7s %10s %8s %10s %8s\n", "file", "bytes", "picture", "min ms", "median ms",
+              "cpu ms");
   for (int i = 2; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
@@ -37,18 +40,24 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::vector<double> times;
+    std::vector<double> processorTimes;
     for (int run = 0; run < runs; ++run) {
+      const std::clock_t processorStart = std::clock();
       const auto start = std::chrono::steady_clock::now();
       const std::optional<velunara::DecodedPicture> picture = velunara::decodeJpeg(file);
       const auto end = std::chrono::steady_clock::now();
+      const std::clock_t processorEnd = std::clock();
       if (!picture) return 1;
       times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      processorTimes.push_back(1000.0 * static_cast<double>(processorEnd - processorStart) /
+                               CLOCKS_PER_SEC);
     }
     std::sort(times.begin(), times.end());
+    std::sort(processorTimes.begin(), processorTimes.end());
     const std::string name = std::string(argv[i]).substr(std::string(argv[i]).rfind('/') + 1);
     const std::string size = std::to_string(first->width) + "x" + std::to_string(first->height);
-    std::printf("%-28s %9zu %11s %9.2f %9.2f\n", name.c_str(), file.size(), size.c_str(),
-                times.front(), times[times.size() / 2]);
+    std::printf("%-24s %7zu %10s %8.2f %10.2f %8.2f\n", name.c_str(), file.size(), size.c_str(),
+                times.front(), times[times.size() / 2], processorTimes[processorTimes.size() / 2]);
   }
   return 0;
 }

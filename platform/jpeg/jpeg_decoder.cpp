@@ -367,8 +367,22 @@ constexpr ColourTerms kColourTerms = [] {
   return terms;
 }();
 
+// Every value a luma sample and a chroma term can add up to, clamped to a
+// sample: a look-up is cheaper than two comparisons in the per-pixel loop.
+// No term reaches 228 either way (1.772 * 128 is the most).
+constexpr int kClampReach = 228;
+constexpr std::array<std::uint8_t, 256 + 2 * kClampReach> kClamped = [] {
+  std::array<std::uint8_t, 256 + 2 * kClampReach> clamped{};
+  for (std::size_t i = 0; i < clamped.size(); ++i) {
+    clamped.at(i) =
+        static_cast<std::uint8_t>(std::clamp(static_cast<int>(i) - kClampReach, 0, 255));
+  }
+  return clamped;
+}();
+
 std::uint8_t clampToSample(int value) {
-  return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+  const int index = value + kClampReach;
+  return kClamped[static_cast<std::size_t>(index)];
 }
 
 class Decoder {
