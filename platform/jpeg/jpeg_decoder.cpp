@@ -343,9 +343,10 @@ void inverseTransform(const std::array<float, 64>& block, unsigned horizontalUse
   }
 }
 
-// The YCbCr to RGB terms of each chroma value, as JFIF defines them, in
-// 16-bit fixed point: red from Cr, blue from Cb, and green from both (added
-// before rounding, so they are kept unrounded here).
+// The YCbCr to RGB terms of each chroma value, full range, in 16-bit fixed
+// point: R = Y + 1.402 Cr, G = Y - 0.344136 Cb - 0.714136 Cr,
+// B = Y + 1.772 Cb, with Cb and Cr centred on 0. Green's two terms are
+// added before rounding, so they are kept unrounded here.
 struct ColourTerms {
   std::array<int, 256> redFromCr{};
   std::array<int, 256> blueFromCb{};

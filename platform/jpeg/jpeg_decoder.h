@@ -5,7 +5,7 @@
 // with it COM) at start-up. Portable, so it is tested and fuzzed on Linux.
 //
 // What it decodes: baseline and extended sequential Huffman-coded frames of
-// 8 bits a sample, one component (grey) or three (YCbCr, as JFIF), each
+// 8 bits a sample, one component (grey) or three (full-range YCbCr), each
 // sampled once or twice a direction (4:4:4, 4:2:2, 4:4:0, 4:2:0), in one
 // scan, with or without restart intervals. Anything else, and anything
 // malformed or cut short, gives nothing: progressive, arithmetic-coded,
