@@ -3,4 +3,6 @@
 // loads them. Plain macros: the resource compiler reads this file too.
 
 #define VELUNARA_ICON 1           // the game's icon: the executable's first icon
-#define VELUNARA_TITLE_PICTURE 2  // the title picture, a bitmap (RT_BITMAP)
+// The title picture's frames, JPEG files (RT_RCDATA): the frame at index i
+// of kTitleFrameWidths (title_frames.h) is VELUNARA_TITLE_FRAMES + i.
+#define VELUNARA_TITLE_FRAMES 16

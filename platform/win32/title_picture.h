@@ -1,29 +1,33 @@
 #pragma once
-// The title picture built into the executable as a bitmap, which the picture
-// control stretches. A bitmap rather than a JPEG: loading it needs no image
-// codec, so start-up loads neither WIC nor COM.
+// The title picture on Windows: its frames built into the executable as
+// the JPEG files make-art writes (title_frames.h), each decoded by the
+// launcher's own decoder the first time it is drawn from, so start-up loads
+// no image codec; and the picture brought to the size it was last drawn
+// at, for the next draw.
 
 #include <windows.h>
 
-#include "win32/scoped_win.h"
+#include <map>
+#include <optional>
+
+#include "picture_scale.h"
 
 namespace velunara {
 
 class TitlePicture {
  public:
-  // Loads the bitmap resource; on failure the picture stays empty and draws
-  // nothing.
-  TitlePicture();
-
-  // Stretches the picture to `target`, each axis on its own.
+  // Fills `target` with the picture, each axis on its own: the frame that
+  // covers that size shrunk to it (scaled, picture_scale.h). Draws nothing
+  // where no frame can be had.
   void draw(HDC dc, const RECT& target) const;
 
-  [[nodiscard]] bool empty() const { return bitmap_.get() == nullptr; }
-  [[nodiscard]] SIZE size() const { return size_; }
+  // The frame `width` pixels wide, decoded; null where it cannot be.
+  [[nodiscard]] const DecodedPicture* frame(int width) const;
 
  private:
-  ScopedGdiObject<HBITMAP> bitmap_;
-  SIZE size_{};
+  // Caches: a control is drawn again at every paint, at the same size.
+  mutable std::map<int, std::optional<DecodedPicture>> frames_;
+  mutable DecodedPicture sized_;
 };
 
 }  // namespace velunara

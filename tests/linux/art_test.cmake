@@ -1,8 +1,8 @@
-# make-art with a game's own pictures, as a game maker runs it: from a
-# 320 x 240 title picture and a square icon it makes every frame both
-# launchers carry, each of the size and depth its place needs, and takes
-# away the project's scalable icon; pictures of the wrong size are refused
-# before anything is written. Run on a copy of assets/.
+# make-art with a game's own pictures, as a game maker runs it: from a 4:3
+# title picture of 320 x 240 or more and a square icon it makes every frame
+# both launchers carry, each of the size and depth its place needs, and
+# takes away the project's scalable icon; pictures of the wrong size are
+# refused before anything is written. Run on a copy of assets/.
 #   cmake -DASSETS=<assets/> -DSCRATCH=<folder to empty> -P art_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
@@ -21,6 +21,9 @@ picture(round.png -size 300x300 xc:none -fill orange -draw "circle 150,150 150,1
 picture(opaque.png -size 512x512 -seed 7 plasma:)
 picture(small.png -size 128x128 xc:red)
 picture(wide.png -size 400x300 xc:red)
+picture(wider.png -size 400x200 xc:red)
+# A maker's title picture as large as the largest frame.
+picture(large.png -size 1280x960 -seed 3 plasma:)
 
 function(make_art out)
   execute_process(COMMAND ${art}/make-art ${ARGN}
@@ -60,11 +63,6 @@ foreach(icon round opaque)
   if(NOT title MATCHES "^JPEG 320 240 srgb")
     message(FATAL_ERROR "title.jpg from ${icon}.png: ${title}")
   endif()
-  # A bitmap's width, height and bits a pixel follow its two headers' start.
-  file(READ ${art}/title.bmp bitmap LIMIT 30 HEX)
-  if(NOT bitmap MATCHES "^424d.*40010000f000000001001800$")
-    message(FATAL_ERROR "title.bmp is no 320 x 240 bitmap of 24 bits a pixel: ${bitmap}")
-  endif()
   velunara_png_header(${art}/icon.png window)
   if(NOT window STREQUAL "64 64 8 3")
     message(FATAL_ERROR "icon.png from ${icon}.png is no 64 x 64 palette picture: ${window}")
@@ -87,9 +85,41 @@ foreach(icon round opaque)
   endif()
 endforeach()
 
+# The title picture's frames: each that the picture covers, from 320 x 240
+# up, and no other; a smaller picture afterwards takes the larger frames
+# away, which would show a picture that is no longer the game's.
+# frames_are(EXPECTED): the frames there, "<width>x<height>" each.
+function(frames_are expected)
+  file(GLOB larger ${art}/title-*.jpg)
+  list(SORT larger COMPARE NATURAL)
+  set(found)
+  foreach(frame ${art}/title.jpg ${larger})
+    execute_process(COMMAND identify -format "%m %wx%h %[interlace]" ${frame}
+                    OUTPUT_VARIABLE shape COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT shape MATCHES "^JPEG ([0-9]+x[0-9]+) None$")
+      message(FATAL_ERROR "${frame} is no baseline JPEG: ${shape}")
+    endif()
+    list(APPEND found ${CMAKE_MATCH_1})
+  endforeach()
+  if(NOT found STREQUAL expected)
+    message(FATAL_ERROR "make-art left the frames ${found}, not ${expected}")
+  endif()
+endfunction()
+frames_are("320x240")
+foreach(case "large.png;320x240;640x480;960x720;1280x960" "wide.png;320x240"
+             "title.png;320x240")
+  list(POP_FRONT case title)
+  make_art(failed ${SCRATCH}/${title} ${SCRATCH}/round.png)
+  if(failed)
+    message(FATAL_ERROR "make-art with ${title} failed: ${said}")
+  endif()
+  frames_are("${case}")
+endforeach()
+
 # Refused, each with its reason, and nothing written.
 file(SHA256 ${art}/velunara.ico before)
-foreach(case "wide.png;round.png;title picture must be 320 x 240"
+foreach(case "wider.png;round.png;title picture must be 4:3 and 320 x 240 or larger"
+             "small.png;round.png;title picture must be 4:3 and 320 x 240 or larger"
              "title.png;small.png;icon must be square, 256 x 256 or larger"
              "title.png;wide.png;icon must be square, 256 x 256 or larger"
              "title.png;missing.png;icon must be square, 256 x 256 or larger")

@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "jpeg_decoder.h"
 #include "test_system.h"
+#include "title_frames.h"
 #include "win32/resource_ids.h"
 
 namespace velunara {
@@ -189,18 +192,18 @@ TEST(Executable, CarriesItsIconAtEverySizeOneManifestAndTheTitlePicture) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
 
-  // The title picture as a bitmap of 320 x 240 in true colour, which
-  // loads without any image codec.
-  const BYTE* bitmap = bytesOf(program, VELUNARA_TITLE_PICTURE, MAKEINTRESOURCEW(2), &size);
-  ASSERT_NE(bitmap, nullptr) << "an RT_BITMAP";
-  ASSERT_GE(size, sizeof(BITMAPINFOHEADER));
-  BITMAPINFOHEADER header{};
-  std::memcpy(&header, bitmap, sizeof header);
-  EXPECT_EQ(header.biSize, sizeof header);
-  EXPECT_EQ(header.biWidth, 320);
-  EXPECT_EQ(std::abs(header.biHeight), 240);
-  EXPECT_EQ(header.biBitCount, 24);
-  EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
+  // The title picture's frames, from 320 x 240 up, each a JPEG file that
+  // the launcher's own decoder takes (so no image codec is loaded).
+  for (std::size_t index = 0; index < kTitleFrameWidths.size(); ++index) {
+    const int width = kTitleFrameWidths.at(index);
+    const BYTE* file = bytesOf(program, VELUNARA_TITLE_FRAMES + index, RT_RCDATA, &size);
+    ASSERT_NE(file, nullptr) << "the frame " << width << " pixels wide";
+    const std::optional<DecodedPicture> frame = decodeJpeg({file, size});
+    ASSERT_TRUE(frame) << "the frame " << width << " pixels wide decodes";
+    EXPECT_EQ(frame->width, width);
+    EXPECT_EQ(frame->height, width * 3 / 4);
+  }
+  EXPECT_EQ(kTitleFrameWidths.front(), 320);
   ::FreeLibrary(program);
 }
 

@@ -1,4 +1,5 @@
 # Velunara.exe needs no DLL beyond the system's own: no compiler runtime.
+# It stays under a mebibyte.
 # And it imports none that only the manual or a rare start needs: OLE, its
 # automation library and the shell's light API library (for the start
 # page's URL) are loaded when the manual first opens, the shell when a link
@@ -23,5 +24,9 @@ foreach(import ${imports})
     message(FATAL_ERROR "imports a DLL that is not the system's: ${import}")
   endif()
 endforeach()
+# One file a player copies anywhere: under a mebibyte, title frames and all.
 file(SIZE ${PROGRAM} bytes)
+if(bytes GREATER_EQUAL 1048576)
+  message(FATAL_ERROR "${PROGRAM} is ${bytes} bytes, not under 1 MiB")
+endif()
 message(STATUS "${PROGRAM}: ${bytes} bytes; imports: ${imports}")

@@ -311,8 +311,9 @@ class Win32DesktopDriver final : public DesktopDriver {
   void expectLauncherTitleAndTabOrder() const {
     const FormWindow& launcher = *platform_.mainWindow();
     expectLauncherControls(launcher, kStandardDpi);
-    EXPECT_EQ(platform_.pictures().title.size().cx, 320);
-    EXPECT_EQ(platform_.pictures().title.size().cy, 240);
+    const DecodedPicture* const designed = platform_.pictures().title.frame(320);
+    ASSERT_NE(designed, nullptr);
+    EXPECT_EQ(designed->height, 240);
     EXPECT_LT(
         differenceFromTitle(launcher.control(ControlId::TitlePicture), platform_.pictures().title),
         2.0)

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <string>
 #include <vector>
 
+#include "picture_detail.h"
+#include "picture_scale.h"
 #include "win32_forms_fixture.h"
 
 // The slot through which this program calls the system's
@@ -170,6 +173,84 @@ class ImportStandIn {
   Function& slot_;
   Function saved_;
 };
+
+// The picture control as shown, as the detail measure takes it.
+test_support::RgbPicture shownPicture(HWND picture) {
+  RECT place{};
+  ::GetClientRect(picture, &place);
+  test_support::RgbPicture shown{place.right, place.bottom, {}};
+  HDC const source = ::GetDC(picture);
+  const ScopedMemoryDc memory(source);
+  const ScopedGdiObject<HBITMAP> bitmap(
+      ::CreateCompatibleBitmap(source, shown.width, shown.height));
+  {
+    const ScopedSelectObject selected(memory.get(), bitmap.get());
+    ::BitBlt(memory.get(), 0, 0, shown.width, shown.height, source, 0, 0, SRCCOPY);
+  }
+  ::ReleaseDC(picture, source);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = shown.width;
+  format.bmiHeader.biHeight = -shown.height;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  std::vector<BYTE> pixels(static_cast<std::size_t>(shown.width) *
+                           static_cast<std::size_t>(shown.height) * 4);
+  ::GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(shown.height), pixels.data(),
+              &format, DIB_RGB_COLORS);
+  for (std::size_t at = 0; at < pixels.size(); at += 4) {
+    shown.rgb.insert(shown.rgb.end(), {pixels[at + 2], pixels[at + 1], pixels[at]});
+  }
+  return shown;
+}
+
+test_support::RgbPicture rgbOf(const DecodedPicture& picture) {
+  test_support::RgbPicture rgb{picture.width, picture.height, {}};
+  for (std::size_t at = 0; at < picture.pixels.size(); at += 4) {
+    rgb.rgb.insert(rgb.rgb.end(),
+                   {picture.pixels[at + 2], picture.pixels[at + 1], picture.pixels[at]});
+  }
+  return rgb;
+}
+
+// At high DPIs the title picture is as crisp as the buttons: drawn from a
+// frame that covers the picture area, it shows more detail than the 320 x
+// 240 picture stretched up to the area could.
+TEST_F(Win32FormsTest, TitlePictureShowsMoreThanItsDesignedSizeAtHighDpis) {
+  install.write("nowVersion.txt", "1.05");
+  UserScript script;
+  script.then("the launcher shows", shown(kLauncher), [&] {
+    HWND const window = platform.mainWindow()->window();
+    for (const UINT dpi : {96U, 144U, 192U}) {
+      RECT place{};
+      ::GetWindowRect(window, &place);
+      SIZE size{place.right - place.left, place.bottom - place.top};
+      ::SendMessageW(window, WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size));
+      const RECT suggested{place.left, place.top, place.left + size.cx, place.top + size.cy};
+      ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+      HWND const picture = launcherControl(ControlId::TitlePicture);
+      ::RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+      const test_support::RgbPicture drawn = shownPicture(picture);
+      EXPECT_EQ(drawn.width,
+                toPixels(launcherLayout().controls[0].rect, static_cast<int>(dpi)).width);
+      const DecodedPicture* const designed = platform.pictures().title.frame(320);
+      ASSERT_NE(designed, nullptr);
+      const double detail = test_support::detailBeyond(drawn, 320, 240);
+      const double stretched =
+          test_support::detailBeyond(rgbOf(scaled(*designed, drawn.width, drawn.height)), 320, 240);
+      std::cout << "title picture at " << dpi << " dpi, " << drawn.width << " x " << drawn.height
+                << ": detail " << detail << ", stretched from 320 x 240 " << stretched << "\n";
+      RecordProperty("detail_at_" + std::to_string(dpi), std::to_string(detail));
+      if (dpi > USER_DEFAULT_SCREEN_DPI) {
+        EXPECT_GT(detail, 1.5 * stretched) << dpi << " dpi";
+      }
+    }
+    pressCloseBox(window);
+  });
+  platform.run(launcherForm);
+  EXPECT_TRUE(script.finished());
+}
 
 TEST_F(Win32FormsTest, WindowAsksForItsFrameScaledWherePerMonitorV2IsMissing) {
   struct Case {
