@@ -108,8 +108,14 @@ std::string CommonSystemServices::displayPath(const std::string& path) {
 }
 
 std::optional<std::string> CommonSystemServices::readFirstItem(const std::string& path) {
-  const ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return std::nullopt;
+  // Opened without blocking and read only when what was opened is a regular
+  // file: whatever took the file's place since it was looked at (a FIFO
+  // with no writer, a device) never holds the launcher up.
+  const ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat info {};
+  if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
   return readFirstItemFrom(
       [&file](std::span<char> buffer) -> std::optional<std::size_t> {
         for (;;) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <random>
 #include <span>
@@ -32,7 +33,6 @@
 
 #include <array>
 #include <csignal>
-#include <future>
 #include <thread>
 
 #include "linux/process_start.h"
@@ -258,6 +258,10 @@ TEST(ReadFirstItem, FailsWhereNoFileCanBeRead) {
   TestedServices services;
   EXPECT_EQ(services.readFirstItem(inFolder(folder, "nowVersion.txt")), std::nullopt);
   EXPECT_EQ(services.readFirstItem(inFolder(folder, "missing.txt")), std::nullopt);
+  if (!kWindows) {
+    // A device gives bytes without end, but is no file.
+    EXPECT_EQ(services.readFirstItem("/dev/zero"), std::nullopt);
+  }
 }
 
 // Whatever the bytes, a defined item comes back as valid UTF-8. Where the
@@ -323,49 +327,30 @@ TEST(ReadFirstItem, HugeOneLineFileCostsLittleMemory) {
 }
 
 #ifndef _WIN32
-// A FIFO that never ends as the version file: the reader stops after the
-// first line's limit and returns, and only that much was ever taken from it.
-TEST(ReadFirstItem, StopsReadingAnEndlessFifo) {
+// A FIFO is no version file, not even one a writer has filled: no item
+// comes back, and nothing is taken from it. (Whatever takes the file's
+// place after the launcher has looked is never read.)
+TEST(ReadFirstItem, ReadsNothingFromAFifo) {
   TempFolder folder(kAwkwardName);
   const std::filesystem::path fifo = folder.path() / "nowVersion.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
-  std::size_t written = 0;
-  long pipeSize = 0;
-  std::thread writer([&] {
-    // Once the reader has gone, a write fails with EPIPE instead of the
-    // signal ending the test.
-    sigset_t brokenPipe;
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
-    const ScopedFd out(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
-    pipeSize = ::fcntl(out.get(), F_GETPIPE_SZ);
-    const std::string block = "1.05," + std::string(4091, 'x');
-    for (ssize_t put = 0; (put = ::write(out.get(), block.data(), block.size())) > 0;) {
-      written += static_cast<std::size_t>(put);
-    }
-  });
+  // Both ends in one: no opening of it waits, and what is written stays
+  // until someone reads it.
+  const ScopedFd held(::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(held.valid());
+  const std::string_view written = "1.05\r\n";
+  ASSERT_EQ(::write(held.get(), written.data(), written.size()),
+            static_cast<ssize_t>(written.size()));
   TestedServices services;
 
-  const std::optional<std::string> item =
-      services.readFirstItem(inFolder(folder, "nowVersion.txt"));
-  // Should the services not have opened the FIFO, this lets the writer go.
-  if (const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); reader >= 0) {
-    ::close(reader);
-  }
-  writer.join();
-
-  EXPECT_EQ(item, "1.05");
-  ASSERT_GT(pipeSize, 0);
-  EXPECT_LE(written,
-            kLongestFirstLine + static_cast<std::size_t>(pipeSize) + std::size_t{16} * 1024);
+  EXPECT_EQ(services.readFirstItem(inFolder(folder, "nowVersion.txt")), std::nullopt);
+  std::array<char, 16> left{};
+  const ssize_t got = ::read(held.get(), left.data(), left.size());
+  EXPECT_EQ(std::string_view(left.data(), static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
+            written);
 }
 #endif
 
-// The version file is there when the launcher looks, and gone when it
-// reads: reported as unreadable, and the version is "???". Left in place,
-// the same file gives its version.
 #ifndef _WIN32
 // A message shows each name of a Linux path as the player can read it:
 // UTF-8 as it is, a Shift_JIS name (as unpacked from a Windows archive)
@@ -382,31 +367,53 @@ TEST(DisplayPath, ShowsEachNameAsThePlayerReadsIt) {
 }
 #endif
 
-TEST(ReadGameVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) {
+// The version file is there when the launcher looks, and by the time it
+// reads gone, or (on Linux) a FIFO that nobody writes: reported as
+// unreadable at once, and the version is "???". Left in place, the same
+// file gives its version.
+TEST(ReadGameVersion, VersionFileChangedAfterTheCheckIsReportedUnreadable) {
+  namespace fs = std::filesystem;
+  const std::vector<test_support::Message> unreadable{{std::string(texts::kVersionFileUnreadable),
+                                                       MessageStyle::Stop,
+                                                       std::string(texts::kErrorTitle)}};
   struct Case {
-    bool vanishes;
+    std::string name;
+    std::function<void(const fs::path& file)> afterCheck;  // none: left in place
     std::string version;
     std::vector<test_support::Message> messages;
   };
   const Case cases[] = {
-      {false, "1.05", {}},
-      {true,
-       "???",
-       {{std::string(texts::kVersionFileUnreadable), MessageStyle::Stop,
-         std::string(texts::kErrorTitle)}}},
+      {"left in place", {}, "1.05", {}},
+      {"vanishes", [](const fs::path& file) { fs::remove(file); }, "???", unreadable},
+#ifndef _WIN32
+      {"becomes a FIFO",
+       [](const fs::path& file) {
+         fs::remove(file);
+         EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0);
+       },
+       "???", unreadable},
+#endif
   };
   for (const Case& c : cases) {
     TempFolder install(kAwkwardName);
-    const std::filesystem::path file = install.write("nowVersion.txt", "1.05\r\n");
+    const fs::path file = install.write("nowVersion.txt", "1.05\r\n");
     TestedServices services(install.utf8());
-    if (c.vanishes) services.afterIsPlainFile = [&file] { std::filesystem::remove(file); };
+    if (c.afterCheck) services.afterIsPlainFile = [&] { c.afterCheck(file); };
     Launcher launcher(services);
 
-    launcher.startUp();
+    auto startingUp = std::async(std::launch::async, [&] { launcher.startUp(); });
+    const bool returned =
+        startingUp.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+#ifndef _WIN32
+    // Should it wait for a writer after all, this lets it go.
+    if (!returned) ScopedFd(::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+#endif
+    startingUp.get();
 
-    EXPECT_EQ(launcher.state().gameVersion, c.version) << "vanishes: " << c.vanishes;
-    EXPECT_EQ(services.messages, c.messages) << "vanishes: " << c.vanishes;
-    EXPECT_EQ(std::filesystem::exists(file), !c.vanishes);
+    EXPECT_TRUE(returned) << c.name << ": start-up waited";
+    EXPECT_EQ(launcher.state().gameVersion, c.version) << c.name;
+    EXPECT_EQ(services.messages, c.messages) << c.name;
+    EXPECT_EQ(fs::is_regular_file(file), !c.afterCheck) << c.name;
   }
 }
 
