@@ -198,22 +198,22 @@ ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
                             const std::function<void()>& started) {
   const std::chrono::milliseconds underWayAfter =
       wineMakesItsPrefix() ? watch.underWayAfterMakingPrefix : watch.underWayAfter;
+  // Both pipes before Wine starts: once it runs, nothing of the launcher's
+  // may fail and leave it unwatched.
   std::array<int, 2> ends{};
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) return {std::nullopt, systemErrorText(errno)};
   const ScopedFd reading(ends[0]);
-  pid_t pid = 0;
-  int error = 0;
-  {
-    const ScopedFd writing(ends[1]);  // the launcher's copy goes, so the pipe ends with Wine
-    error = CleanStart({{writing.get(), 2}}).spawn({"wine", program}, true, pid);
-  }
-  if (error == ENOENT) return {std::nullopt, std::string(kWineMissing)};
-  if (error != 0) return {std::nullopt, systemErrorText(error)};
-  // The relay takes over when this end closes: when this returns, or the
-  // launcher ends, whichever comes first.
+  ScopedFd writing(ends[1]);
+  // The relay takes over when the launcher's end of this one closes: when
+  // this returns, or the launcher ends, whichever comes first.
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) return {std::nullopt, systemErrorText(errno)};
   const ScopedFd relayWaits(ends[0]);
   const ScopedFd launcherHere(ends[1]);
+  pid_t pid = 0;
+  const int error = CleanStart({{writing.get(), 2}}).spawn({"wine", program}, true, pid);
+  writing = ScopedFd(-1);  // the launcher's copy goes, so the pipe ends with Wine
+  if (error == ENOENT) return {std::nullopt, std::string(kWineMissing)};
+  if (error != 0) return {std::nullopt, systemErrorText(error)};
   startRelay(reading.get(), relayWaits.get());
   started();
 

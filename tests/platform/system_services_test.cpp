@@ -28,6 +28,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1006,6 +1007,43 @@ TEST_F(StartWindowsProgramOnLinux, WineMakingItsPrefixIsWatchedUntilItFails) {
   }
   ::unsetenv("WINEPREFIX");
   test_support::setEnvironment("HOME", savedHome);
+}
+
+// However few descriptors the launcher has left, a start under Wine either
+// starts Wine and watches it, or fails before Wine runs: it is never
+// reported as failed with Wine left running, unwatched and never reaped.
+TEST_F(StartWindowsProgramOnLinux, FewDescriptorsLeftNeverLeaveWineUnwatched) {
+#ifdef VELUNARA_SANITIZE
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check the calls";
+#endif
+  const std::filesystem::path wine = placeStandIn("bin/wine");
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  for (rlim_t left = 1; left <= 5; ++left) {
+    std::filesystem::remove(recordFile());
+    TestedServices services;
+    // The lowest limit under which exactly `left` descriptor numbers are free.
+    rlim_t limit = 0;
+    for (rlim_t free = 0; free < left; ++limit) {
+      if (::fcntl(static_cast<int>(limit), F_GETFD) == -1) ++free;
+    }
+    rlimit lowered{limit, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    if (started.processId) {
+      test_support::waitForExit(*started.processId);
+      EXPECT_EQ(readRecord(recordFile()).count("program"), 1U) << left << " left";
+    } else {
+      EXPECT_EQ(started.failure, test_support::systemErrorText(EMFILE)) << left << " left";
+      EXPECT_FALSE(test_support::pollUntil(std::chrono::seconds(2),
+                                           [&] { return std::filesystem::exists(recordFile()); }))
+          << left << " left: Wine ran, though its start was reported failed";
+    }
+  }
 }
 
 // A FIFO at the game's place is no program to look into: the start fails
