@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -139,6 +140,23 @@ ssize_t readSome(int from, std::string& kept) {
   return got;
 }
 
+// The home Wine makes its default prefix in, found as Wine finds it: HOME
+// when set, else the user's home in the password database. "" when there
+// is none.
+std::string wineHome() {
+  if (const char* const home = std::getenv("HOME"); home != nullptr) return home;
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+  passwd entry{};
+  passwd* found = nullptr;
+  int error = 0;
+  while ((error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) ==
+         ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  return error == 0 && found != nullptr && found->pw_dir != nullptr ? found->pw_dir : "";
+}
+
 }  // namespace
 
 bool isWindowsProgram(const std::string& path) {
@@ -183,10 +201,10 @@ bool wineMakesItsPrefix() {
   std::string prefix;
   if (const char* const set = std::getenv("WINEPREFIX"); set != nullptr && *set != '\0') {
     prefix = set;
-  } else if (const char* const home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    prefix = std::string(home) + "/.wine";
+  } else if (const std::string home = wineHome(); !home.empty()) {
+    prefix = home + "/.wine";
   } else {
-    return false;  // Wine would look its home up; so long a watch is no help then
+    return false;  // Wine has no home to make a prefix in, and fails at once
   }
   // Wine saves the registry once the prefix is made; until then, however
   // far an earlier start got, it makes the prefix (again) first.

@@ -34,7 +34,9 @@ struct WineWatch {
 [[nodiscard]] ProcessStart startProgram(const std::vector<std::string>& arguments);
 
 // Whether Wine makes its prefix on this start: the prefix it uses
-// (WINEPREFIX, else ~/.wine) holds no registry yet.
+// (WINEPREFIX, else .wine in the home, which is HOME or, with HOME unset,
+// the user's home in the password database, as Wine looks it up) holds no
+// registry yet.
 [[nodiscard]] bool wineMakesItsPrefix();
 
 // Starts the Windows program at `program` through Wine and watches it for

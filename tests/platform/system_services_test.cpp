@@ -28,8 +28,11 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -1007,6 +1010,50 @@ TEST_F(StartWindowsProgramOnLinux, WineMakingItsPrefixIsWatchedUntilItFails) {
   }
   ::unsetenv("WINEPREFIX");
   test_support::setEnvironment("HOME", savedHome);
+}
+
+// With HOME unset, Wine makes its prefix in the home the password database
+// gives the account, and that first start is watched as long as any first
+// start, so Wine failing after many seconds is reported. Seen from a user
+// namespace of its own, where the test runs as the overflow account
+// (nobody), whose home holds no prefix, whoever runs the test.
+TEST_F(StartWindowsProgramOnLinux, WithHomeUnsetWineMakesItsPrefixInTheAccountsHome) {
+  // Its prefix found as Wine finds it; it makes nothing.
+  const std::filesystem::path wine =
+      base_.write("bin/wine",
+                  "#!/bin/sh\nhome=${HOME-$(getent passwd \"$(id -u)\" | cut -d: -f6)}\n"
+                  "[ -e \"${WINEPREFIX:-$home/.wine}/system.reg\" ] || sleep 1\n"
+                  "echo 'wine: multiarch needs to be enabled first' >&2\nsleep 1\nexit 1\n");
+  std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  // What the child found, as its exit status.
+  enum Outcome { Reported = 0, NotReported, NoNamespace, AccountHasAPrefix };
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWUSER) != 0) ::_exit(NoNamespace);
+    ::unsetenv("HOME");
+    ::unsetenv("WINEPREFIX");
+    const passwd* const account = ::getpwuid(::getuid());
+    if (account == nullptr ||
+        std::filesystem::exists(std::filesystem::path(account->pw_dir) / ".wine" / "system.reg")) {
+      ::_exit(AccountHasAPrefix);
+    }
+    SystemInHand services(WineWatch{std::chrono::milliseconds(500), std::chrono::seconds(20)});
+    const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
+    ::_exit(!started.processId && started.failure == "wine: multiarch needs to be enabled first"
+                ? Reported
+                : NotReported);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == NoNamespace) GTEST_SKIP() << "no user namespace can be made here";
+  if (WEXITSTATUS(status) == AccountHasAPrefix) {
+    GTEST_SKIP() << "the overflow account's home holds a Wine prefix";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), Reported) << "the start was not watched long enough";
 }
 
 // However few descriptors the launcher has left, a start under Wine either
