@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -157,6 +158,20 @@ std::string wineHome() {
   return error == 0 && found != nullptr && found->pw_dir != nullptr ? found->pw_dir : "";
 }
 
+// Whether `output` holds the line with which Wine says that it has made
+// (or brought up to date) its prefix, and goes on to the program.
+bool saysPrefixIsMade(std::string_view output) {
+  constexpr std::string_view kBegins = "wine: configuration in ";
+  constexpr std::string_view kEnds = " has been updated.";
+  for (std::size_t at = 0, end = 0; (end = output.find('\n', at)) != std::string_view::npos;
+       at = end + 1) {
+    std::string_view line = output.substr(at, end - at);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with(kBegins) && line.ends_with(kEnds)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool isWindowsProgram(const std::string& path) {
@@ -214,8 +229,7 @@ bool wineMakesItsPrefix() {
 
 ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
                             const std::function<void()>& started) {
-  const std::chrono::milliseconds underWayAfter =
-      wineMakesItsPrefix() ? watch.underWayAfterMakingPrefix : watch.underWayAfter;
+  const bool makingPrefix = wineMakesItsPrefix();
   // Both pipes before Wine starts: once it runs, nothing of the launcher's
   // may fail and leave it unwatched.
   std::array<int, 2> ends{};
@@ -236,7 +250,9 @@ ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
   started();
 
   std::string said;
-  const auto until = std::chrono::steady_clock::now() + underWayAfter;
+  auto until = std::chrono::steady_clock::now() +
+               (makingPrefix ? watch.underWayAfterMakingPrefix : watch.underWayAfter);
+  bool waitingForPrefix = makingPrefix;
   int status = 0;
   bool ended = false;
   bool open = true;  // until Wine lets go of its output; it may still run then
@@ -248,7 +264,15 @@ ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
     // What Wine says meanwhile; its end is seen within 50 ms.
     pollfd output{reading.get(), POLLIN, 0};
     const auto timeout = static_cast<int>(std::min<long long>(left.count(), 50));
-    if (::poll(&output, open ? 1 : 0, timeout) > 0) open = readSome(reading.get(), said) != 0;
+    if (::poll(&output, open ? 1 : 0, timeout) > 0) {
+      open = readSome(reading.get(), said) != 0;
+      // The prefix made, Wine goes on to the game: from here it is watched
+      // as any start, and no longer than the prefix's watch.
+      if (waitingForPrefix && saysPrefixIsMade(said)) {
+        waitingForPrefix = false;
+        until = std::min(until, std::chrono::steady_clock::now() + watch.underWayAfter);
+      }
+    }
   }
   if (!ended) return {static_cast<std::uint32_t>(pid), {}};
   // What Wine wrote just before it ended, without waiting for more: a

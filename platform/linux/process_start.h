@@ -18,7 +18,10 @@ namespace velunara {
 // damaged program) and ends within moments; still running after the watch,
 // the game is under way. On its very first start in a prefix Wine first
 // spends many seconds making the prefix (some twenty here), and can fail
-// only after that, so that start is watched longer.
+// only after that: that start is watched until Wine says the prefix is
+// made ("wine: configuration in ... has been updated.") and then for
+// `underWayAfter` as any other, but never for longer than
+// `underWayAfterMakingPrefix` in all.
 struct WineWatch {
   std::chrono::milliseconds underWayAfter{4000};
   std::chrono::milliseconds underWayAfterMakingPrefix{60000};
@@ -39,14 +42,13 @@ struct WineWatch {
 // registry yet.
 [[nodiscard]] bool wineMakesItsPrefix();
 
-// Starts the Windows program at `program` through Wine and watches it for
-// `watch.underWayAfter`, or `watch.underWayAfterMakingPrefix` when Wine
-// makes its prefix first. `started` runs once Wine runs. Wine missing, or
-// ending in failure before then, is a failure with its reason (Wine's own
-// last words); Wine still running then, or done with success, is a start.
-// What Wine writes once the watch is over goes on to the launcher's error
-// output through a small relay of its own, never into a pipe nobody reads,
-// even should the launcher end during the watch.
+// Starts the Windows program at `program` through Wine and watches it as
+// `watch` says. `started` runs once Wine runs. Wine missing, or ending in failure before
+// the watch is over, is a failure with its reason (Wine's own last words);
+// Wine still running then, or done with success, is a start. What Wine
+// writes once the watch is over goes on to the launcher's error output
+// through a small relay of its own, never into a pipe nobody reads, even
+// should the launcher end during the watch.
 [[nodiscard]] ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
                                           const std::function<void()>& started);
 

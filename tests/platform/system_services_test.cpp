@@ -39,6 +39,7 @@
 #include <csignal>
 #include <thread>
 
+#include "first_start_wine.h"
 #include "linux/process_start.h"
 #include "linux/scoped_posix.h"
 #include "process_table.h"
@@ -1054,6 +1055,94 @@ TEST_F(StartWindowsProgramOnLinux, WithHomeUnsetWineMakesItsPrefixInTheAccountsH
     GTEST_SKIP() << "the overflow account's home holds a Wine prefix";
   }
   EXPECT_EQ(WEXITSTATUS(status), Reported) << "the start was not watched long enough";
+}
+
+// A first start in a new prefix with a Wine that keeps Wine 8's order of
+// lines and files: once Wine says the prefix is made, the start is watched
+// as any other, so a game under way lets the launcher go that long after,
+// with the game running on, and a game that fails then is still reported;
+// a failure while the prefix is made is reported too. However late Wine
+// says it, the watch is never longer than the prefix's.
+TEST_F(StartWindowsProgramOnLinux, WineMakingItsPrefixIsWatchedUntilItSaysItIsMade) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  const std::filesystem::path wine = base_.path() / "bin" / "wine";
+  std::filesystem::create_directories(wine.parent_path());
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  const std::filesystem::path stop = base_.path() / "stop";
+  struct Case {
+    std::string name;
+    test_support::FirstStartWine wine;
+    WineWatch watch;
+    std::string failure;  // the reason's last line; "" for a game under way
+    // A game under way: the watch ends this long after Wine said the
+    // prefix was made, or else before it said so.
+    std::optional<milliseconds> endsAfterSaying;
+  };
+  const Case cases[] = {
+      {"the game runs on",
+       {milliseconds(1500), "", "", seconds(8)},
+       {seconds(2), seconds(20)},
+       "",
+       seconds(2)},
+      {"the game fails soon after",
+       {milliseconds(1500), "", "sleep 0.3; echo 'wine: Bad EXE format for the game.' >&2; exit 1",
+        seconds(8)},
+       {seconds(2), seconds(20)},
+       "wine: Bad EXE format for the game.",
+       std::nullopt},
+      {"Wine fails while it makes the prefix",
+       {milliseconds(1500), "echo 'wine: could not load the registry' >&2; exit 1", "", seconds(8)},
+       {seconds(2), seconds(20)},
+       "wine: could not load the registry",
+       std::nullopt},
+      {"Wine says it later than the prefix's watch",
+       {seconds(6), "", "", seconds(8)},
+       {seconds(2), milliseconds(2500)},
+       "",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(wine, std::ios::binary | std::ios::trunc)
+        << test_support::firstStartWineScript(c.wine, recordFile(), stop);
+    std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+    std::filesystem::remove(recordFile());
+    std::filesystem::remove(stop);
+    const std::filesystem::path prefix = base_.path() / pathOf("prefix " + c.name);
+    test_support::setEnvironment("WINEPREFIX", utf8Of(prefix));
+    TestedServices services(c.watch);
+
+    const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
+    const auto returned = std::chrono::system_clock::now();
+
+    const test_support::Record record = readRecord(recordFile());
+    if (!c.failure.empty()) {
+      EXPECT_FALSE(started.processId.has_value()) << c.name;
+      EXPECT_TRUE(started.failure.ends_with(c.failure)) << c.name << ": " << started.failure;
+      EXPECT_EQ(services.hidings, (std::vector<bool>{true, false})) << c.name;
+    } else if (!started.processId) {
+      ADD_FAILURE() << c.name << ": not started: " << started.failure;
+    } else {
+      const auto pid = static_cast<pid_t>(*started.processId);
+      EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << c.name << ": the game runs on";
+      EXPECT_FALSE(std::filesystem::exists(prefix / "system.reg")) << c.name;
+      if (!c.endsAfterSaying) {
+        EXPECT_EQ(record.count("saidMade"), 0U) << c.name << ": the watch waited for Wine";
+      } else if (record.count("saidMade") != 1) {
+        ADD_FAILURE() << c.name << ": Wine never said the prefix was made";
+      } else {
+        const auto after = std::chrono::duration_cast<milliseconds>(
+            returned - test_support::saidAt(only(record, "saidMade")));
+        // Generous margins: the machine may be loaded.
+        EXPECT_GE(after, *c.endsAfterSaying - milliseconds(500)) << c.name;
+        EXPECT_LE(after, *c.endsAfterSaying + seconds(3)) << c.name;
+      }
+    }
+    // Every loop of the stand-in's ends, whatever was found.
+    std::ofstream(stop).put('\n');
+    if (started.processId) test_support::waitForExit(*started.processId);
+  }
+  ::unsetenv("WINEPREFIX");
 }
 
 // However few descriptors the launcher has left, a start under Wine either
