@@ -1,6 +1,7 @@
 #include "linux/process_start.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -77,18 +78,30 @@ class CleanStart {
   }
 
   // The new process's id, or the errno of the failure.
-  // `arguments[0]` is searched for on PATH when `searchPath`.
-  int spawn(const std::vector<std::string>& arguments, bool searchPath, pid_t& pid) const {
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    argv.reserve(copies.size() + 1);
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    return searchPath ? ::posix_spawnp(&pid, argv[0], &actions_, &attributes_, argv.data(), environ)
-                      : ::posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(), environ);
+  // `arguments[0]` is searched for on PATH when `searchPath`. The program
+  // gets `environment` ("NAME=value" each), or the launcher's own.
+  int spawn(const std::vector<std::string>& arguments, bool searchPath, pid_t& pid,
+            const std::vector<std::string>* environment = nullptr) const {
+    std::vector<std::string> argumentCopies = arguments;
+    std::vector<std::string> variableCopies =
+        environment != nullptr ? *environment : std::vector<std::string>{};
+    const std::vector<char*> argv = pointersTo(argumentCopies);
+    const std::vector<char*> envp = pointersTo(variableCopies);
+    char* const* const given = environment != nullptr ? envp.data() : environ;
+    return searchPath ? ::posix_spawnp(&pid, argv[0], &actions_, &attributes_, argv.data(), given)
+                      : ::posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(), given);
   }
 
  private:
+  // What posix_spawn takes: each string's characters, then a null.
+  static std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string& string : strings) pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
   posix_spawn_file_actions_t actions_{};
   posix_spawnattr_t attributes_{};
 };
@@ -227,8 +240,34 @@ bool wineMakesItsPrefix() {
   return ::stat((prefix + "/system.reg").c_str(), &registry) != 0;
 }
 
-ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
-                            const std::function<void()>& started) {
+bool systemHasLocale(const std::string& name) {
+  const locale_t locale = ::newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+  if (locale == nullptr) return false;
+  ::freelocale(locale);
+  return true;
+}
+
+std::vector<std::string> launcherEnvironment() {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    variables.emplace_back(*variable);
+  }
+  return variables;
+}
+
+std::vector<std::string> environmentWith(std::string_view name, std::string_view value) {
+  std::vector<std::string> variables = launcherEnvironment();
+  std::erase_if(variables, [name](std::string_view entry) {
+    return entry.starts_with(name) && entry.substr(name.size(), 1) == "=";
+  });
+  std::string& set = variables.emplace_back(name);
+  set += '=';
+  set += value;
+  return variables;
+}
+
+ProcessStart startUnderWine(const std::string& program, const std::vector<std::string>& environment,
+                            const WineWatch& watch, const std::function<void()>& started) {
   const bool makingPrefix = wineMakesItsPrefix();
   // Both pipes before Wine starts: once it runs, nothing of the launcher's
   // may fail and leave it unwatched.
@@ -242,7 +281,8 @@ ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
   const ScopedFd relayWaits(ends[0]);
   const ScopedFd launcherHere(ends[1]);
   pid_t pid = 0;
-  const int error = CleanStart({{writing.get(), 2}}).spawn({"wine", program}, true, pid);
+  const int error =
+      CleanStart({{writing.get(), 2}}).spawn({"wine", program}, true, pid, &environment);
   writing = ScopedFd(-1);  // the launcher's copy goes, so the pipe ends with Wine
   if (error == ENOENT) return {std::nullopt, std::string(kWineMissing)};
   if (error != 0) return {std::nullopt, systemErrorText(error)};

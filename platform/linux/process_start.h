@@ -2,11 +2,13 @@
 // Starting the game on Linux: a native program as it is, a Windows program
 // through Wine, watched until it is under way. Every program starts clean:
 // descriptors 0, 1 and 2 only, every signal at its default and none
-// blocked, the launcher's own environment.
+// blocked, the launcher's own environment (Wine's with the locale its
+// starter chose).
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform_services.h"
@@ -42,14 +44,29 @@ struct WineWatch {
 // registry yet.
 [[nodiscard]] bool wineMakesItsPrefix();
 
-// Starts the Windows program at `program` through Wine and watches it as
-// `watch` says. `started` runs once Wine runs. Wine missing, or ending in failure before
+// Whether the system has the locale `name`: its data is installed, so a
+// program started in it gets it.
+[[nodiscard]] bool systemHasLocale(const std::string& name);
+
+// The launcher's environment, "NAME=value" each.
+[[nodiscard]] std::vector<std::string> launcherEnvironment();
+
+// The launcher's environment with `name` set to `value` in place of
+// whatever value it had.
+[[nodiscard]] std::vector<std::string> environmentWith(std::string_view name,
+                                                       std::string_view value);
+
+// Starts the Windows program at `program` through Wine with the environment
+// `environment` ("NAME=value" each) and watches it as `watch` says.
+// `started` runs once Wine runs. Wine missing, or ending in failure before
 // the watch is over, is a failure with its reason (Wine's own last words);
 // Wine still running then, or done with success, is a start. What Wine
 // writes once the watch is over goes on to the launcher's error output
 // through a small relay of its own, never into a pipe nobody reads, even
 // should the launcher end during the watch.
-[[nodiscard]] ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
+[[nodiscard]] ProcessStart startUnderWine(const std::string& program,
+                                          const std::vector<std::string>& environment,
+                                          const WineWatch& watch,
                                           const std::function<void()>& started);
 
 // The last `count` lines of `output` that hold more than blanks, each

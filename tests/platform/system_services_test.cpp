@@ -87,6 +87,10 @@ class SystemInHand : public SystemServices {
 
   std::function<void()> afterIsPlainFile;
   std::vector<bool> hidings;  // hidden (true) or shown again (false), in order
+#ifndef _WIN32
+  // Which locales the system has; none: the system's own answer.
+  std::function<bool(const std::string&)> systemHas;
+#endif
 
   std::string executableFolder() override {
     return folder_ ? *folder_ : SystemServices::executableFolder();
@@ -106,6 +110,9 @@ class SystemInHand : public SystemServices {
 #ifndef _WIN32
   void hideWindowsWhileStarting() override { hidings.push_back(true); }
   void showWindowsAgain() override { hidings.push_back(false); }
+  bool hasLocale(const std::string& name) override {
+    return systemHas ? systemHas(name) : SystemServices::hasLocale(name);
+  }
 #endif
 
  private:
@@ -1227,10 +1234,14 @@ TEST_F(StartWindowsProgramOnLinux, GameInheritsOnlyTheStandardDescriptorsAndTheE
     EXPECT_EQ(only(record, "descriptors"), "0,1,2") << game;
     EXPECT_EQ(only(record, "ignoredSignals"), "0000000000000000") << game;
     EXPECT_EQ(only(record, "blockedSignals"), "0000000000000000") << game;
+    // LC_ALL aside, which Wine gets of its own (see the Japanese locale's test).
+    const auto lcAll = [](std::string_view variable) { return variable.starts_with("LC_ALL="); };
     std::vector<std::string> environment = test_support::valuesOf(record, "environment");
     std::vector<std::string> launchers;
     for (char** variable = environ; *variable != nullptr; ++variable)
       launchers.emplace_back(*variable);
+    std::erase_if(environment, lcAll);
+    std::erase_if(launchers, lcAll);
     std::ranges::sort(environment);
     std::ranges::sort(launchers);
     EXPECT_EQ(environment, launchers) << game;
@@ -1238,6 +1249,96 @@ TEST_F(StartWindowsProgramOnLinux, GameInheritsOnlyTheStandardDescriptorsAndTheE
   pthread_sigmask(SIG_SETMASK, &wasBlocked, nullptr);
   std::signal(SIGPIPE, ignored);
   ::unsetenv("VELUNARA_TEST_MARK");
+}
+
+// The game is Japanese, and Wine gives a Windows program the ANSI code page
+// of the locale it starts in (932 in a Japanese one alone): where the system
+// has a Japanese UTF-8 locale, Wine and the game get it as LC_ALL, which
+// outranks whatever the player set, and the rest of the launcher's
+// environment as it is, whatever the desktop's locale. Where it has none
+// they get the launcher's environment as it is, and a native game always
+// does.
+TEST_F(StartWindowsProgramOnLinux, WineAndTheGameGetAJapaneseLocaleWhereTheSystemHasOne) {
+  const std::filesystem::path wine = placeStandIn("bin/wine");
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  const std::string native = utf8Of(placeStandIn("native/Game_VN1/RPG_RT.exe"));
+  ASSERT_TRUE(systemHasLocale("ja_JP.UTF-8"))
+      << "the tests need the ja_JP.UTF-8 locale, which scripts/install-deps generates";
+  constexpr std::array kLocaleVariables{"LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"};
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const char* const name : kLocaleVariables) {
+    const char* const value = std::getenv(name);
+    saved[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  }
+  struct Case {
+    std::string name;
+    std::map<std::string, std::string> desktop;  // the locale variables set; the others unset
+    std::function<bool(const std::string&)> systemHas;  // none: the system's own answer
+    std::string wineLocale;  // LC_ALL for Wine; "": the launcher's environment as it is
+  };
+  const Case cases[] = {
+      {"a C.UTF-8 desktop", {{"LANG", "C.UTF-8"}}, {}, "ja_JP.UTF-8"},
+      {"an en_US.UTF-8 desktop", {{"LANG", "en_US.UTF-8"}}, {}, "ja_JP.UTF-8"},
+      {"the player's own LC_ALL and LC_CTYPE",
+       {{"LANG", "en_US.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", "en_US.UTF-8"}},
+       {},
+       "ja_JP.UTF-8"},
+      {"a system that knows it as ja_JP.utf8 alone",
+       {{"LANG", "en_US.UTF-8"}},
+       [](const std::string& name) { return name == "ja_JP.utf8"; },
+       "ja_JP.utf8"},
+      {"a system without a Japanese locale",
+       {{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "C.UTF-8"}},
+       [](const std::string&) { return false; },
+       ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* const name : kLocaleVariables) {
+      const auto set = c.desktop.find(name);
+      if (set == c.desktop.end()) {
+        ::unsetenv(name);
+      } else {
+        test_support::setEnvironment(name, set->second);
+      }
+    }
+    std::vector<std::string> launchers;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+      launchers.emplace_back(*variable);
+    std::vector<std::string> wines = launchers;
+    if (!c.wineLocale.empty()) {
+      std::erase_if(wines,
+                    [](std::string_view variable) { return variable.starts_with("LC_ALL="); });
+      wines.push_back("LC_ALL=" + c.wineLocale);
+    }
+    std::ranges::sort(launchers);
+    std::ranges::sort(wines);
+    TestedServices services;
+    services.systemHas = c.systemHas;
+
+    for (const auto& [game, expected] :
+         {std::pair{native, launchers}, std::pair{gamePath_, wines}}) {
+      std::filesystem::remove(recordFile());
+      const ProcessStart started = services.startProcess(game, ShowState::MinimizedActive);
+      ASSERT_TRUE(started.processId.has_value()) << c.name << ": " << started.failure;
+      test_support::waitForExit(*started.processId);
+      const Record record = readRecord(recordFile());
+      std::vector<std::string> environment = test_support::valuesOf(record, "environment");
+      std::ranges::sort(environment);
+      const std::string what = c.name + (game == native ? ", native" : ", Wine");
+      EXPECT_EQ(environment, expected) << what;
+      // The locale is there to be had: the program's LC_CTYPE, as Wine takes it.
+      if (game != native && !c.wineLocale.empty()) {
+        EXPECT_EQ(only(record, "ctype"), c.wineLocale) << what;
+      }
+    }
+  }
+  for (const auto& [name, value] : saved) {
+    if (value) {
+      test_support::setEnvironment(name, *value);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
 }
 
 // Started through the dynamic loader ("ld.so program"), a program cannot
