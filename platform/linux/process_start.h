@@ -62,8 +62,8 @@ struct WineWatch {
 // the watch is over, is a failure with its reason (Wine's own last words);
 // Wine still running then, or done with success, is a start. What Wine
 // writes once the watch is over goes on to the launcher's error output
-// through a small relay of its own, never into a pipe nobody reads, even
-// should the launcher end during the watch.
+// through a small relay, /usr/bin/tee started by /bin/sh, never into a
+// pipe nobody reads, even should the launcher end during the watch.
 [[nodiscard]] ProcessStart startUnderWine(const std::string& program,
                                           const std::vector<std::string>& environment,
                                           const WineWatch& watch,
