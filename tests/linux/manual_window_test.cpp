@@ -854,7 +854,9 @@ TEST_P(WhatAPageLoads, OnlyRegularFilesOfTheInstallFolderThroughNoLink) {
              "}, 1000);"
              "</script>";
   std::string wanted = "{";
-  for (const auto& [name, result] : expected) wanted += "\"" + name + "\":\"" + result + "\",";
+  for (const auto& [name, result] : expected) {
+    wanted.append("\"").append(name).append("\":\"").append(result).append("\",");
+  }
   wanted.back() = '}';
   platform.folder = folder.string();
   PageValue page;
