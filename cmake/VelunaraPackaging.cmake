@@ -48,10 +48,13 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION games)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   # Depends: the packages of every library the launcher links (GTK 3, GLib,
-  # the C++ runtime...), as dpkg-shlibdeps finds them; and WebKit2GTK 4.1,
-  # which the launcher loads only when the manual opens, so no scan sees it.
+  # the C++ runtime...), as dpkg-shlibdeps finds them; WebKit2GTK 4.1,
+  # which the launcher loads only when the manual opens, so no scan sees it;
+  # and coreutils with `tee -p` (8.24), the relay that passes Wine's later
+  # output on once the launcher has gone (/bin/sh starts it, and every
+  # Debian has one).
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwebkit2gtk-4.1-0")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwebkit2gtk-4.1-0, coreutils (>= 8.24)")
   # A Windows build of the game is started through Wine when it is there.
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS wine)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

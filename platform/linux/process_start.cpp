@@ -1,13 +1,16 @@
 #include "linux/process_start.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -75,18 +78,30 @@ class CleanStart {
   }
 
   // The new process's id, or the errno of the failure.
-  // `arguments[0]` is searched for on PATH when `searchPath`.
-  int spawn(const std::vector<std::string>& arguments, bool searchPath, pid_t& pid) const {
-    std::vector<std::string> copies = arguments;
-    std::vector<char*> argv;
-    argv.reserve(copies.size() + 1);
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    return searchPath ? ::posix_spawnp(&pid, argv[0], &actions_, &attributes_, argv.data(), environ)
-                      : ::posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(), environ);
+  // `arguments[0]` is searched for on PATH when `searchPath`. The program
+  // gets `environment` ("NAME=value" each), or the launcher's own.
+  int spawn(const std::vector<std::string>& arguments, bool searchPath, pid_t& pid,
+            const std::vector<std::string>* environment = nullptr) const {
+    std::vector<std::string> argumentCopies = arguments;
+    std::vector<std::string> variableCopies =
+        environment != nullptr ? *environment : std::vector<std::string>{};
+    const std::vector<char*> argv = pointersTo(argumentCopies);
+    const std::vector<char*> envp = pointersTo(variableCopies);
+    char* const* const given = environment != nullptr ? envp.data() : environ;
+    return searchPath ? ::posix_spawnp(&pid, argv[0], &actions_, &attributes_, argv.data(), given)
+                      : ::posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(), given);
   }
 
  private:
+  // What posix_spawn takes: each string's characters, then a null.
+  static std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
+    for (std::string& string : strings) pointers.push_back(string.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
   posix_spawn_file_actions_t actions_{};
   posix_spawnattr_t attributes_{};
 };
@@ -139,6 +154,37 @@ ssize_t readSome(int from, std::string& kept) {
   return got;
 }
 
+// The home Wine makes its default prefix in, found as Wine finds it: HOME
+// when set, else the user's home in the password database. "" when there
+// is none.
+std::string wineHome() {
+  if (const char* const home = std::getenv("HOME"); home != nullptr) return home;
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+  passwd entry{};
+  passwd* found = nullptr;
+  int error = 0;
+  while ((error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) ==
+         ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  return error == 0 && found != nullptr && found->pw_dir != nullptr ? found->pw_dir : "";
+}
+
+// Whether `output` holds the line with which Wine says that it has made
+// (or brought up to date) its prefix, and goes on to the program.
+bool saysPrefixIsMade(std::string_view output) {
+  constexpr std::string_view kBegins = "wine: configuration in ";
+  constexpr std::string_view kEnds = " has been updated.";
+  for (std::size_t at = 0, end = 0; (end = output.find('\n', at)) != std::string_view::npos;
+       at = end + 1) {
+    std::string_view line = output.substr(at, end - at);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.starts_with(kBegins) && line.ends_with(kEnds)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool isWindowsProgram(const std::string& path) {
@@ -183,10 +229,10 @@ bool wineMakesItsPrefix() {
   std::string prefix;
   if (const char* const set = std::getenv("WINEPREFIX"); set != nullptr && *set != '\0') {
     prefix = set;
-  } else if (const char* const home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    prefix = std::string(home) + "/.wine";
+  } else if (const std::string home = wineHome(); !home.empty()) {
+    prefix = home + "/.wine";
   } else {
-    return false;  // Wine would look its home up; so long a watch is no help then
+    return false;  // Wine has no home to make a prefix in, and fails at once
   }
   // Wine saves the registry once the prefix is made; until then, however
   // far an earlier start got, it makes the prefix (again) first.
@@ -194,31 +240,59 @@ bool wineMakesItsPrefix() {
   return ::stat((prefix + "/system.reg").c_str(), &registry) != 0;
 }
 
-ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
-                            const std::function<void()>& started) {
-  const std::chrono::milliseconds underWayAfter =
-      wineMakesItsPrefix() ? watch.underWayAfterMakingPrefix : watch.underWayAfter;
+bool systemHasLocale(const std::string& name) {
+  const locale_t locale = ::newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+  if (locale == nullptr) return false;
+  ::freelocale(locale);
+  return true;
+}
+
+std::vector<std::string> launcherEnvironment() {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    variables.emplace_back(*variable);
+  }
+  return variables;
+}
+
+std::vector<std::string> environmentWith(std::string_view name, std::string_view value) {
+  std::vector<std::string> variables = launcherEnvironment();
+  std::erase_if(variables, [name](std::string_view entry) {
+    return entry.starts_with(name) && entry.substr(name.size(), 1) == "=";
+  });
+  std::string& set = variables.emplace_back(name);
+  set += '=';
+  set += value;
+  return variables;
+}
+
+ProcessStart startUnderWine(const std::string& program, const std::vector<std::string>& environment,
+                            const WineWatch& watch, const std::function<void()>& started) {
+  const bool makingPrefix = wineMakesItsPrefix();
+  // Both pipes before Wine starts: once it runs, nothing of the launcher's
+  // may fail and leave it unwatched.
   std::array<int, 2> ends{};
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) return {std::nullopt, systemErrorText(errno)};
   const ScopedFd reading(ends[0]);
-  pid_t pid = 0;
-  int error = 0;
-  {
-    const ScopedFd writing(ends[1]);  // the launcher's copy goes, so the pipe ends with Wine
-    error = CleanStart({{writing.get(), 2}}).spawn({"wine", program}, true, pid);
-  }
-  if (error == ENOENT) return {std::nullopt, std::string(kWineMissing)};
-  if (error != 0) return {std::nullopt, systemErrorText(error)};
-  // The relay takes over when this end closes: when this returns, or the
-  // launcher ends, whichever comes first.
+  ScopedFd writing(ends[1]);
+  // The relay takes over when the launcher's end of this one closes: when
+  // this returns, or the launcher ends, whichever comes first.
   if (::pipe2(ends.data(), O_CLOEXEC) != 0) return {std::nullopt, systemErrorText(errno)};
   const ScopedFd relayWaits(ends[0]);
   const ScopedFd launcherHere(ends[1]);
+  pid_t pid = 0;
+  const int error =
+      CleanStart({{writing.get(), 2}}).spawn({"wine", program}, true, pid, &environment);
+  writing = ScopedFd(-1);  // the launcher's copy goes, so the pipe ends with Wine
+  if (error == ENOENT) return {std::nullopt, std::string(kWineMissing)};
+  if (error != 0) return {std::nullopt, systemErrorText(error)};
   startRelay(reading.get(), relayWaits.get());
   started();
 
   std::string said;
-  const auto until = std::chrono::steady_clock::now() + underWayAfter;
+  auto until = std::chrono::steady_clock::now() +
+               (makingPrefix ? watch.underWayAfterMakingPrefix : watch.underWayAfter);
+  bool waitingForPrefix = makingPrefix;
   int status = 0;
   bool ended = false;
   bool open = true;  // until Wine lets go of its output; it may still run then
@@ -230,7 +304,15 @@ ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
     // What Wine says meanwhile; its end is seen within 50 ms.
     pollfd output{reading.get(), POLLIN, 0};
     const auto timeout = static_cast<int>(std::min<long long>(left.count(), 50));
-    if (::poll(&output, open ? 1 : 0, timeout) > 0) open = readSome(reading.get(), said) != 0;
+    if (::poll(&output, open ? 1 : 0, timeout) > 0) {
+      open = readSome(reading.get(), said) != 0;
+      // The prefix made, Wine goes on to the game: from here it is watched
+      // as any start, and no longer than the prefix's watch.
+      if (waitingForPrefix && saysPrefixIsMade(said)) {
+        waitingForPrefix = false;
+        until = std::min(until, std::chrono::steady_clock::now() + watch.underWayAfter);
+      }
+    }
   }
   if (!ended) return {static_cast<std::uint32_t>(pid), {}};
   // What Wine wrote just before it ended, without waiting for more: a

@@ -2,11 +2,13 @@
 // Starting the game on Linux: a native program as it is, a Windows program
 // through Wine, watched until it is under way. Every program starts clean:
 // descriptors 0, 1 and 2 only, every signal at its default and none
-// blocked, the launcher's own environment.
+// blocked, the launcher's own environment (Wine's with the locale its
+// starter chose).
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform_services.h"
@@ -18,7 +20,10 @@ namespace velunara {
 // damaged program) and ends within moments; still running after the watch,
 // the game is under way. On its very first start in a prefix Wine first
 // spends many seconds making the prefix (some twenty here), and can fail
-// only after that, so that start is watched longer.
+// only after that: that start is watched until Wine says the prefix is
+// made ("wine: configuration in ... has been updated.") and then for
+// `underWayAfter` as any other, but never for longer than
+// `underWayAfterMakingPrefix` in all.
 struct WineWatch {
   std::chrono::milliseconds underWayAfter{4000};
   std::chrono::milliseconds underWayAfterMakingPrefix{60000};
@@ -34,18 +39,34 @@ struct WineWatch {
 [[nodiscard]] ProcessStart startProgram(const std::vector<std::string>& arguments);
 
 // Whether Wine makes its prefix on this start: the prefix it uses
-// (WINEPREFIX, else ~/.wine) holds no registry yet.
+// (WINEPREFIX, else .wine in the home, which is HOME or, with HOME unset,
+// the user's home in the password database, as Wine looks it up) holds no
+// registry yet.
 [[nodiscard]] bool wineMakesItsPrefix();
 
-// Starts the Windows program at `program` through Wine and watches it for
-// `watch.underWayAfter`, or `watch.underWayAfterMakingPrefix` when Wine
-// makes its prefix first. `started` runs once Wine runs. Wine missing, or
-// ending in failure before then, is a failure with its reason (Wine's own
-// last words); Wine still running then, or done with success, is a start.
-// What Wine writes once the watch is over goes on to the launcher's error
-// output through a small relay of its own, never into a pipe nobody reads,
-// even should the launcher end during the watch.
-[[nodiscard]] ProcessStart startUnderWine(const std::string& program, const WineWatch& watch,
+// Whether the system has the locale `name`: its data is installed, so a
+// program started in it gets it.
+[[nodiscard]] bool systemHasLocale(const std::string& name);
+
+// The launcher's environment, "NAME=value" each.
+[[nodiscard]] std::vector<std::string> launcherEnvironment();
+
+// The launcher's environment with `name` set to `value` in place of
+// whatever value it had.
+[[nodiscard]] std::vector<std::string> environmentWith(std::string_view name,
+                                                       std::string_view value);
+
+// Starts the Windows program at `program` through Wine with the environment
+// `environment` ("NAME=value" each) and watches it as `watch` says.
+// `started` runs once Wine runs. Wine missing, or ending in failure before
+// the watch is over, is a failure with its reason (Wine's own last words);
+// Wine still running then, or done with success, is a start. What Wine
+// writes once the watch is over goes on to the launcher's error output
+// through a small relay, /usr/bin/tee started by /bin/sh, never into a
+// pipe nobody reads, even should the launcher end during the watch.
+[[nodiscard]] ProcessStart startUnderWine(const std::string& program,
+                                          const std::vector<std::string>& environment,
+                                          const WineWatch& watch,
                                           const std::function<void()>& started);
 
 // The last `count` lines of `output` that hold more than blanks, each

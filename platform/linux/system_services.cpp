@@ -108,8 +108,14 @@ std::string CommonSystemServices::displayPath(const std::string& path) {
 }
 
 std::optional<std::string> CommonSystemServices::readFirstItem(const std::string& path) {
-  const ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file.valid()) return std::nullopt;
+  // Opened without blocking and read only when what was opened is a regular
+  // file: whatever took the file's place since it was looked at (a FIFO
+  // with no writer, a device) never holds the launcher up.
+  const ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  struct stat info {};
+  if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
   return readFirstItemFrom(
       [&file](std::span<char> buffer) -> std::optional<std::size_t> {
         for (;;) {
@@ -129,8 +135,20 @@ ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*s
   // Linux has no show state. A Windows program goes to Wine; the launcher's
   // windows go while it is watched, and come back should it fail.
   if (!isWindowsProgram(path)) return startProgram({path});
+  // Wine gives a Windows program the ANSI code page of the locale it starts
+  // in (932 in a Japanese one alone), and the game's texts and file names
+  // are Japanese. LC_ALL outranks LANG and any LC_* the player has set
+  // (Wine takes the code page from LC_CTYPE), for Wine and the game alone.
+  // A system with no Japanese locale starts them in the player's.
+  std::vector<std::string> environment = launcherEnvironment();
+  for (const char* const japanese : {"ja_JP.UTF-8", "ja_JP.utf8"}) {
+    if (hasLocale(japanese)) {
+      environment = environmentWith("LC_ALL", japanese);
+      break;
+    }
+  }
   bool hidden = false;
-  ProcessStart started = startUnderWine(path, wineWatch_, [&] {
+  ProcessStart started = startUnderWine(path, environment, wineWatch_, [&] {
     hideWindowsWhileStarting();
     hidden = true;
   });

@@ -1,7 +1,8 @@
 #pragma once
 // The operating-system services on Linux: a native program starts as it
-// is, a Windows program through Wine, watched as WineWatch says while the
-// launcher's windows are off the screen.
+// is, a Windows program through Wine, in a Japanese locale where the system
+// has one, watched as WineWatch says while the launcher's windows are off
+// the screen.
 
 #include "common_system_services.h"
 #include "linux/process_start.h"
@@ -20,6 +21,9 @@ class SystemServices : public CommonSystemServices {
   // at once, and puts them back should the start fail.
   virtual void hideWindowsWhileStarting() {}
   virtual void showWindowsAgain() {}
+  // Whether the system has the locale `name`, asked of the Japanese ones
+  // before a start under Wine.
+  virtual bool hasLocale(const std::string& name) { return systemHasLocale(name); }
 
  private:
   WineWatch wineWatch_;

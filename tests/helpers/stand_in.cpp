@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -33,7 +34,8 @@ class StandInServices final : public velunara::SystemServices {
 #ifndef _WIN32
 // What the program was handed besides its command line: its open
 // descriptors and where the standard ones lead, the signals it ignores and blocks (as /proc gives
-// them, in hex) and its environment. Read before the record is opened.
+// them, in hex), its environment and the locale that gives it. Read before
+// the record is opened.
 std::vector<std::string> inheritance() {
   std::vector<int> descriptors;
   std::error_code error;
@@ -72,6 +74,11 @@ std::vector<std::string> inheritance() {
     if (line.starts_with("SigBlk:\t")) add("blockedSignals", line.substr(8));
   }
   for (char** variable = environ; *variable != nullptr; ++variable) add("environment", *variable);
+  // The locale its environment gives it for characters, where Wine takes
+  // a Windows program's code page from; "none" where the system has no
+  // such locale.
+  const char* const ctype = std::setlocale(LC_CTYPE, "");
+  add("ctype", ctype != nullptr ? ctype : "none");
   return lines;
 }
 #else

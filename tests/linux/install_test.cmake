@@ -3,8 +3,9 @@
 # icon at every size, the metainfo and the copyright file where desktops
 # and software centres look. The prefix holds characters the menu entry has
 # to escape or quote, and one that GLib will not find a program by unless
-# the entry is written for it ("%"). (A backslash, which CMake's install
-# takes for a separator, is tried by the menu-entry test.)
+# the entry is written for it ("%"), with an "=" after it, which a program
+# that starts another may take for a setting. (A backslash, which CMake's
+# install takes for a separator, is tried by the menu-entry test.)
 #   cmake -DBUILD=<build folder> -DSCRATCH=<folder to empty> -DASSETS=<assets/>
 #         -DGAME=<the game's folder> -DINSTALL_FOLDER=<under the prefix>
 #         -DSTAND_IN=<stand-in program> -P install_test.cmake
@@ -13,7 +14,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/menu_entry.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/held_files.cmake)
 file(REMOVE_RECURSE ${SCRATCH})
-set(prefix "${SCRATCH}/100% \"quoted\" $HOME `tick` ベルナラ")
+set(prefix "${SCRATCH}/100% \"quoted\" $HOME `tick` %f=x ベルナラ")
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 

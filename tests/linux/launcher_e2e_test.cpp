@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "desktop_user.h"
+#include "first_start_wine.h"
 #include "form_layout.h"
 #include "launcher_process.h"
 #include "on_screen_texts.h"
@@ -388,6 +389,49 @@ TEST_F(LauncherEndToEnd, NothingOfTheLauncherStaysWhileWineWritesOn) {
     EXPECT_TRUE(test_support::waitFor([&] { return fs::exists(written); }, 15))
         << (killed ? "killed" : "ended") << ": Wine could not write on";
   }
+}
+
+// A first start in a new prefix that works, with a Wine that keeps Wine 8's
+// order of lines and files: the launcher ends with success within a few
+// seconds of Wine's saying that the prefix is made, long before the
+// prefix's registry is saved, while the game runs on.
+TEST_F(LauncherEndToEnd, FirstStartUnderWineEndsSoonAfterThePrefixIsMade) {
+  install.write("nowVersion.txt", "1.05");
+  install.write("Game_VN1/RPG_RT.exe", std::string("MZ\x90\0\3\0", 6));
+  const fs::path record = elsewhere.path() / "wine.txt";
+  const fs::path stop = elsewhere.path() / "stop";
+  const fs::path prefix = elsewhere.path() / "new prefix";
+  const fs::path wine = elsewhere.write(
+      "bin/wine", test_support::firstStartWineScript({1500ms, "", "", 30s}, record, stop));
+  fs::permissions(wine, fs::perms::owner_all);
+  const char* const path = std::getenv("PATH");
+  LauncherProcess launcher(
+      install.path(), elsewhere.path(), probeRecord,
+      {"PATH=" + wine.parent_path().string() + ":" + (path != nullptr ? path : ""),
+       "WINEPREFIX=" + prefix.string()});
+  focus(launcher.waitShown(texts::kGameName));
+  press("Return");
+
+  // The watch after the prefix is made is 4 s; then the launcher ends.
+  const int status = launcher.waitForExit(25s);
+  const auto ended = std::chrono::system_clock::now();
+
+  EXPECT_EQ(status, EXIT_SUCCESS);
+  const test_support::Record said = test_support::readRecord(record);
+  if (said.count("saidMade") == 1) {
+    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
+        ended - test_support::saidAt(said.find("saidMade")->second));
+    EXPECT_GE(after, 3500ms);
+    EXPECT_LE(after, 10s) << "the launcher ended long after the prefix was made";
+  } else {
+    ADD_FAILURE() << "Wine never said the prefix was made";
+  }
+  EXPECT_EQ(said.count("gameEnded"), 0U) << "the game runs on";
+  EXPECT_FALSE(fs::exists(prefix / "system.reg"));
+  // The game ends when the player ends it.
+  std::ofstream(stop).put('\n');
+  EXPECT_TRUE(test_support::waitFor(
+      [&] { return test_support::readRecord(record).count("gameEnded") == 1; }, 15));
 }
 
 // Started with descriptors 0, 1 and 2 closed, the launcher puts /dev/null

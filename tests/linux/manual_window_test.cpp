@@ -855,9 +855,7 @@ TEST_P(WhatAPageLoads, OnlyRegularFilesOfTheInstallFolderThroughNoLink) {
              "</script>";
   std::string wanted = "{";
   for (const auto& [name, result] : expected) {
-    for (const std::string_view part : {"\"", name.c_str(), "\":\"", result.c_str(), "\","}) {
-      wanted += part;
-    }
+    wanted.append("\"").append(name).append("\":\"").append(result).append("\",");
   }
   wanted.back() = '}';
   platform.folder = folder.string();
@@ -934,9 +932,11 @@ TEST_F(ManualWindow, PageSwappedForALinkHalfWayNeverShowsThePageOutside) {
                 std::printf("race: %s\n", page.text().c_str());
                 RecordProperty("race", page.text());
                 EXPECT_NE(page.text().find("\"outside\":0,"), std::string::npos) << page.text();
-                // The race over, the page is a file again, and shows.
-                fs::copy_file(manual / "inside.html", manual / "race.html",
-                              fs::copy_options::overwrite_existing);
+                // The race over, the page is a file again, and shows. (Taken
+                // away first: copied over a link, the file would go where
+                // the link leads.)
+                fs::remove(manual / "race.html");
+                fs::copy_file(manual / "inside.html", manual / "race.html");
                 webkit_web_view_evaluate_javascript(
                     manualView(),
                     "counts.before = counts.inside;"

@@ -36,6 +36,7 @@ endfunction()
 set(folders
   "ベルナラ インストール"
   "100% done"
+  "a %f=x"
   "say \"hi\""
   "back\\slash"
   "$HOME and `date`"

@@ -174,11 +174,15 @@ set(fields
   "Installed-Size=^[1-9][0-9]*$"
   "Depends=(^|, )libgtk-3-0( |,|$)"
   "Depends=(^|, )libwebkit2gtk-4.1-0( |,|$)"
+  "Depends=(^|, )coreutils \\(>= 8\\.24\\)(,|$)"
   "Depends=(^|, )libc6( |,|$)"
   "Description=^[a-z][^\n]+\n [^\n]+")
 foreach(row IN LISTS fields)
-  string(REGEX REPLACE "=.*" "" name "${row}")
-  string(REGEX REPLACE "^[^=]*=" "" pattern "${row}")
+  # Split at the first "=": a pattern may hold more.
+  string(FIND "${row}" "=" at)
+  string(SUBSTRING "${row}" 0 ${at} name)
+  math(EXPR at "${at} + 1")
+  string(SUBSTRING "${row}" ${at} -1 pattern)
   deb_field(${name} value)
   if(NOT value MATCHES "${pattern}")
     message(FATAL_ERROR "the .deb's ${name} does not match ${pattern}: '${value}'")

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <random>
 #include <span>
@@ -27,14 +28,18 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <csignal>
-#include <future>
 #include <thread>
 
+#include "first_start_wine.h"
 #include "linux/process_start.h"
 #include "linux/scoped_posix.h"
 #include "process_table.h"
@@ -82,6 +87,10 @@ class SystemInHand : public SystemServices {
 
   std::function<void()> afterIsPlainFile;
   std::vector<bool> hidings;  // hidden (true) or shown again (false), in order
+#ifndef _WIN32
+  // Which locales the system has; none: the system's own answer.
+  std::function<bool(const std::string&)> systemHas;
+#endif
 
   std::string executableFolder() override {
     return folder_ ? *folder_ : SystemServices::executableFolder();
@@ -101,6 +110,9 @@ class SystemInHand : public SystemServices {
 #ifndef _WIN32
   void hideWindowsWhileStarting() override { hidings.push_back(true); }
   void showWindowsAgain() override { hidings.push_back(false); }
+  bool hasLocale(const std::string& name) override {
+    return systemHas ? systemHas(name) : SystemServices::hasLocale(name);
+  }
 #endif
 
  private:
@@ -258,6 +270,10 @@ TEST(ReadFirstItem, FailsWhereNoFileCanBeRead) {
   TestedServices services;
   EXPECT_EQ(services.readFirstItem(inFolder(folder, "nowVersion.txt")), std::nullopt);
   EXPECT_EQ(services.readFirstItem(inFolder(folder, "missing.txt")), std::nullopt);
+  if (!kWindows) {
+    // A device gives bytes without end, but is no file.
+    EXPECT_EQ(services.readFirstItem("/dev/zero"), std::nullopt);
+  }
 }
 
 // Whatever the bytes, a defined item comes back as valid UTF-8. Where the
@@ -323,49 +339,30 @@ TEST(ReadFirstItem, HugeOneLineFileCostsLittleMemory) {
 }
 
 #ifndef _WIN32
-// A FIFO that never ends as the version file: the reader stops after the
-// first line's limit and returns, and only that much was ever taken from it.
-TEST(ReadFirstItem, StopsReadingAnEndlessFifo) {
+// A FIFO is no version file, not even one a writer has filled: no item
+// comes back, and nothing is taken from it. (Whatever takes the file's
+// place after the launcher has looked is never read.)
+TEST(ReadFirstItem, ReadsNothingFromAFifo) {
   TempFolder folder(kAwkwardName);
   const std::filesystem::path fifo = folder.path() / "nowVersion.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-
-  std::size_t written = 0;
-  long pipeSize = 0;
-  std::thread writer([&] {
-    // Once the reader has gone, a write fails with EPIPE instead of the
-    // signal ending the test.
-    sigset_t brokenPipe;
-    sigemptyset(&brokenPipe);
-    sigaddset(&brokenPipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
-    const ScopedFd out(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
-    pipeSize = ::fcntl(out.get(), F_GETPIPE_SZ);
-    const std::string block = "1.05," + std::string(4091, 'x');
-    for (ssize_t put = 0; (put = ::write(out.get(), block.data(), block.size())) > 0;) {
-      written += static_cast<std::size_t>(put);
-    }
-  });
+  // Both ends in one: no opening of it waits, and what is written stays
+  // until someone reads it.
+  const ScopedFd held(::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_TRUE(held.valid());
+  const std::string_view written = "1.05\r\n";
+  ASSERT_EQ(::write(held.get(), written.data(), written.size()),
+            static_cast<ssize_t>(written.size()));
   TestedServices services;
 
-  const std::optional<std::string> item =
-      services.readFirstItem(inFolder(folder, "nowVersion.txt"));
-  // Should the services not have opened the FIFO, this lets the writer go.
-  if (const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); reader >= 0) {
-    ::close(reader);
-  }
-  writer.join();
-
-  EXPECT_EQ(item, "1.05");
-  ASSERT_GT(pipeSize, 0);
-  EXPECT_LE(written,
-            kLongestFirstLine + static_cast<std::size_t>(pipeSize) + std::size_t{16} * 1024);
+  EXPECT_EQ(services.readFirstItem(inFolder(folder, "nowVersion.txt")), std::nullopt);
+  std::array<char, 16> left{};
+  const ssize_t got = ::read(held.get(), left.data(), left.size());
+  EXPECT_EQ(std::string_view(left.data(), static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
+            written);
 }
 #endif
 
-// The version file is there when the launcher looks, and gone when it
-// reads: reported as unreadable, and the version is "???". Left in place,
-// the same file gives its version.
 #ifndef _WIN32
 // A message shows each name of a Linux path as the player can read it:
 // UTF-8 as it is, a Shift_JIS name (as unpacked from a Windows archive)
@@ -382,31 +379,53 @@ TEST(DisplayPath, ShowsEachNameAsThePlayerReadsIt) {
 }
 #endif
 
-TEST(ReadGameVersion, VersionFileThatVanishesAfterTheCheckIsReportedUnreadable) {
+// The version file is there when the launcher looks, and by the time it
+// reads gone, or (on Linux) a FIFO that nobody writes: reported as
+// unreadable at once, and the version is "???". Left in place, the same
+// file gives its version.
+TEST(ReadGameVersion, VersionFileChangedAfterTheCheckIsReportedUnreadable) {
+  namespace fs = std::filesystem;
+  const std::vector<test_support::Message> unreadable{{std::string(texts::kVersionFileUnreadable),
+                                                       MessageStyle::Stop,
+                                                       std::string(texts::kErrorTitle)}};
   struct Case {
-    bool vanishes;
+    std::string name;
+    std::function<void(const fs::path& file)> afterCheck;  // none: left in place
     std::string version;
     std::vector<test_support::Message> messages;
   };
   const Case cases[] = {
-      {false, "1.05", {}},
-      {true,
-       "???",
-       {{std::string(texts::kVersionFileUnreadable), MessageStyle::Stop,
-         std::string(texts::kErrorTitle)}}},
+      {"left in place", {}, "1.05", {}},
+      {"vanishes", [](const fs::path& file) { fs::remove(file); }, "???", unreadable},
+#ifndef _WIN32
+      {"becomes a FIFO",
+       [](const fs::path& file) {
+         fs::remove(file);
+         EXPECT_EQ(::mkfifo(file.c_str(), 0600), 0);
+       },
+       "???", unreadable},
+#endif
   };
   for (const Case& c : cases) {
     TempFolder install(kAwkwardName);
-    const std::filesystem::path file = install.write("nowVersion.txt", "1.05\r\n");
+    const fs::path file = install.write("nowVersion.txt", "1.05\r\n");
     TestedServices services(install.utf8());
-    if (c.vanishes) services.afterIsPlainFile = [&file] { std::filesystem::remove(file); };
+    if (c.afterCheck) services.afterIsPlainFile = [&] { c.afterCheck(file); };
     Launcher launcher(services);
 
-    launcher.startUp();
+    auto startingUp = std::async(std::launch::async, [&] { launcher.startUp(); });
+    const bool returned =
+        startingUp.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+#ifndef _WIN32
+    // Should it wait for a writer after all, this lets it go.
+    if (!returned) ScopedFd(::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+#endif
+    startingUp.get();
 
-    EXPECT_EQ(launcher.state().gameVersion, c.version) << "vanishes: " << c.vanishes;
-    EXPECT_EQ(services.messages, c.messages) << "vanishes: " << c.vanishes;
-    EXPECT_EQ(std::filesystem::exists(file), !c.vanishes);
+    EXPECT_TRUE(returned) << c.name << ": start-up waited";
+    EXPECT_EQ(launcher.state().gameVersion, c.version) << c.name;
+    EXPECT_EQ(services.messages, c.messages) << c.name;
+    EXPECT_EQ(fs::is_regular_file(file), !c.afterCheck) << c.name;
   }
 }
 
@@ -1001,6 +1020,175 @@ TEST_F(StartWindowsProgramOnLinux, WineMakingItsPrefixIsWatchedUntilItFails) {
   test_support::setEnvironment("HOME", savedHome);
 }
 
+// With HOME unset, Wine makes its prefix in the home the password database
+// gives the account, and that first start is watched as long as any first
+// start, so Wine failing after many seconds is reported. Seen from a user
+// namespace of its own, where the test runs as the overflow account
+// (nobody), whose home holds no prefix, whoever runs the test.
+TEST_F(StartWindowsProgramOnLinux, WithHomeUnsetWineMakesItsPrefixInTheAccountsHome) {
+  // Its prefix found as Wine finds it; it makes nothing.
+  const std::filesystem::path wine =
+      base_.write("bin/wine",
+                  "#!/bin/sh\nhome=${HOME-$(getent passwd \"$(id -u)\" | cut -d: -f6)}\n"
+                  "[ -e \"${WINEPREFIX:-$home/.wine}/system.reg\" ] || sleep 1\n"
+                  "echo 'wine: multiarch needs to be enabled first' >&2\nsleep 1\nexit 1\n");
+  std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  // What the child found, as its exit status.
+  enum Outcome { Reported = 0, NotReported, NoNamespace, AccountHasAPrefix };
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::unshare(CLONE_NEWUSER) != 0) ::_exit(NoNamespace);
+    ::unsetenv("HOME");
+    ::unsetenv("WINEPREFIX");
+    const passwd* const account = ::getpwuid(::getuid());
+    if (account == nullptr ||
+        std::filesystem::exists(std::filesystem::path(account->pw_dir) / ".wine" / "system.reg")) {
+      ::_exit(AccountHasAPrefix);
+    }
+    SystemInHand services(WineWatch{std::chrono::milliseconds(500), std::chrono::seconds(20)});
+    const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
+    ::_exit(!started.processId && started.failure == "wine: multiarch needs to be enabled first"
+                ? Reported
+                : NotReported);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == NoNamespace) GTEST_SKIP() << "no user namespace can be made here";
+  if (WEXITSTATUS(status) == AccountHasAPrefix) {
+    GTEST_SKIP() << "the overflow account's home holds a Wine prefix";
+  }
+  EXPECT_EQ(WEXITSTATUS(status), Reported) << "the start was not watched long enough";
+}
+
+// A first start in a new prefix with a Wine that keeps Wine 8's order of
+// lines and files: once Wine says the prefix is made, the start is watched
+// as any other, so a game under way lets the launcher go that long after,
+// with the game running on, and a game that fails then is still reported;
+// a failure while the prefix is made is reported too. However late Wine
+// says it, the watch is never longer than the prefix's.
+TEST_F(StartWindowsProgramOnLinux, WineMakingItsPrefixIsWatchedUntilItSaysItIsMade) {
+  using std::chrono::milliseconds;
+  using std::chrono::seconds;
+  const std::filesystem::path wine = base_.path() / "bin" / "wine";
+  std::filesystem::create_directories(wine.parent_path());
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  const std::filesystem::path stop = base_.path() / "stop";
+  struct Case {
+    std::string name;
+    test_support::FirstStartWine wine;
+    WineWatch watch;
+    std::string failure;  // the reason's last line; "" for a game under way
+    // A game under way: the watch ends this long after Wine said the
+    // prefix was made, or else before it said so.
+    std::optional<milliseconds> endsAfterSaying;
+  };
+  const Case cases[] = {
+      {"the game runs on",
+       {milliseconds(1500), "", "", seconds(8)},
+       {seconds(2), seconds(20)},
+       "",
+       seconds(2)},
+      {"the game fails soon after",
+       {milliseconds(1500), "", "sleep 0.3; echo 'wine: Bad EXE format for the game.' >&2; exit 1",
+        seconds(8)},
+       {seconds(2), seconds(20)},
+       "wine: Bad EXE format for the game.",
+       std::nullopt},
+      {"Wine fails while it makes the prefix",
+       {milliseconds(1500), "echo 'wine: could not load the registry' >&2; exit 1", "", seconds(8)},
+       {seconds(2), seconds(20)},
+       "wine: could not load the registry",
+       std::nullopt},
+      {"Wine says it later than the prefix's watch",
+       {seconds(6), "", "", seconds(8)},
+       {seconds(2), milliseconds(2500)},
+       "",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(wine, std::ios::binary | std::ios::trunc)
+        << test_support::firstStartWineScript(c.wine, recordFile(), stop);
+    std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+    std::filesystem::remove(recordFile());
+    std::filesystem::remove(stop);
+    const std::filesystem::path prefix = base_.path() / pathOf("prefix " + c.name);
+    test_support::setEnvironment("WINEPREFIX", utf8Of(prefix));
+    TestedServices services(c.watch);
+
+    const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
+    const auto returned = std::chrono::system_clock::now();
+
+    const test_support::Record record = readRecord(recordFile());
+    if (!c.failure.empty()) {
+      EXPECT_FALSE(started.processId.has_value()) << c.name;
+      EXPECT_TRUE(started.failure.ends_with(c.failure)) << c.name << ": " << started.failure;
+      EXPECT_EQ(services.hidings, (std::vector<bool>{true, false})) << c.name;
+    } else if (!started.processId) {
+      ADD_FAILURE() << c.name << ": not started: " << started.failure;
+    } else {
+      const auto pid = static_cast<pid_t>(*started.processId);
+      EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << c.name << ": the game runs on";
+      EXPECT_FALSE(std::filesystem::exists(prefix / "system.reg")) << c.name;
+      if (!c.endsAfterSaying) {
+        EXPECT_EQ(record.count("saidMade"), 0U) << c.name << ": the watch waited for Wine";
+      } else if (record.count("saidMade") != 1) {
+        ADD_FAILURE() << c.name << ": Wine never said the prefix was made";
+      } else {
+        const auto after = std::chrono::duration_cast<milliseconds>(
+            returned - test_support::saidAt(only(record, "saidMade")));
+        // Generous margins: the machine may be loaded.
+        EXPECT_GE(after, *c.endsAfterSaying - milliseconds(500)) << c.name;
+        EXPECT_LE(after, *c.endsAfterSaying + seconds(3)) << c.name;
+      }
+    }
+    // Every loop of the stand-in's ends, whatever was found.
+    std::ofstream(stop).put('\n');
+    if (started.processId) test_support::waitForExit(*started.processId);
+  }
+  ::unsetenv("WINEPREFIX");
+}
+
+// However few descriptors the launcher has left, a start under Wine either
+// starts Wine and watches it, or fails before Wine runs: it is never
+// reported as failed with Wine left running, unwatched and never reaped.
+TEST_F(StartWindowsProgramOnLinux, FewDescriptorsLeftNeverLeaveWineUnwatched) {
+#ifdef VELUNARA_SANITIZE
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check the calls";
+#endif
+  const std::filesystem::path wine = placeStandIn("bin/wine");
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  for (rlim_t left = 1; left <= 5; ++left) {
+    std::filesystem::remove(recordFile());
+    TestedServices services;
+    // The lowest limit under which exactly `left` descriptor numbers are free.
+    rlim_t limit = 0;
+    for (rlim_t free = 0; free < left; ++limit) {
+      if (::fcntl(static_cast<int>(limit), F_GETFD) == -1) ++free;
+    }
+    rlimit lowered{limit, saved.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    const ProcessStart started = services.startProcess(gamePath_, ShowState::MinimizedActive);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    if (started.processId) {
+      test_support::waitForExit(*started.processId);
+      EXPECT_EQ(readRecord(recordFile()).count("program"), 1U) << left << " left";
+    } else {
+      EXPECT_EQ(started.failure, test_support::systemErrorText(EMFILE)) << left << " left";
+      EXPECT_FALSE(test_support::pollUntil(std::chrono::seconds(2),
+                                           [&] { return std::filesystem::exists(recordFile()); }))
+          << left << " left: Wine ran, though its start was reported failed";
+    }
+  }
+}
+
 // A FIFO at the game's place is no program to look into: the start fails
 // with the system's reason at once, rather than wait for a writer forever.
 TEST_F(StartWindowsProgramOnLinux, FifoAtTheGamesPlaceDoesNotHoldTheLauncherUp) {
@@ -1046,10 +1234,14 @@ TEST_F(StartWindowsProgramOnLinux, GameInheritsOnlyTheStandardDescriptorsAndTheE
     EXPECT_EQ(only(record, "descriptors"), "0,1,2") << game;
     EXPECT_EQ(only(record, "ignoredSignals"), "0000000000000000") << game;
     EXPECT_EQ(only(record, "blockedSignals"), "0000000000000000") << game;
+    // LC_ALL aside, which Wine gets of its own (see the Japanese locale's test).
+    const auto lcAll = [](std::string_view variable) { return variable.starts_with("LC_ALL="); };
     std::vector<std::string> environment = test_support::valuesOf(record, "environment");
     std::vector<std::string> launchers;
     for (char** variable = environ; *variable != nullptr; ++variable)
       launchers.emplace_back(*variable);
+    std::erase_if(environment, lcAll);
+    std::erase_if(launchers, lcAll);
     std::ranges::sort(environment);
     std::ranges::sort(launchers);
     EXPECT_EQ(environment, launchers) << game;
@@ -1057,6 +1249,96 @@ TEST_F(StartWindowsProgramOnLinux, GameInheritsOnlyTheStandardDescriptorsAndTheE
   pthread_sigmask(SIG_SETMASK, &wasBlocked, nullptr);
   std::signal(SIGPIPE, ignored);
   ::unsetenv("VELUNARA_TEST_MARK");
+}
+
+// The game is Japanese, and Wine gives a Windows program the ANSI code page
+// of the locale it starts in (932 in a Japanese one alone): where the system
+// has a Japanese UTF-8 locale, Wine and the game get it as LC_ALL, which
+// outranks whatever the player set, and the rest of the launcher's
+// environment as it is, whatever the desktop's locale. Where it has none
+// they get the launcher's environment as it is, and a native game always
+// does.
+TEST_F(StartWindowsProgramOnLinux, WineAndTheGameGetAJapaneseLocaleWhereTheSystemHasOne) {
+  const std::filesystem::path wine = placeStandIn("bin/wine");
+  test_support::setEnvironment("PATH", utf8Of(wine.parent_path()) + ":" + savedPath_);
+  const std::string native = utf8Of(placeStandIn("native/Game_VN1/RPG_RT.exe"));
+  ASSERT_TRUE(systemHasLocale("ja_JP.UTF-8"))
+      << "the tests need the ja_JP.UTF-8 locale, which scripts/install-deps generates";
+  constexpr std::array kLocaleVariables{"LANG", "LC_ALL", "LC_CTYPE", "LC_MESSAGES"};
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const char* const name : kLocaleVariables) {
+    const char* const value = std::getenv(name);
+    saved[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  }
+  struct Case {
+    std::string name;
+    std::map<std::string, std::string> desktop;  // the locale variables set; the others unset
+    std::function<bool(const std::string&)> systemHas;  // none: the system's own answer
+    std::string wineLocale;  // LC_ALL for Wine; "": the launcher's environment as it is
+  };
+  const Case cases[] = {
+      {"a C.UTF-8 desktop", {{"LANG", "C.UTF-8"}}, {}, "ja_JP.UTF-8"},
+      {"an en_US.UTF-8 desktop", {{"LANG", "en_US.UTF-8"}}, {}, "ja_JP.UTF-8"},
+      {"the player's own LC_ALL and LC_CTYPE",
+       {{"LANG", "en_US.UTF-8"}, {"LC_ALL", "C.UTF-8"}, {"LC_CTYPE", "en_US.UTF-8"}},
+       {},
+       "ja_JP.UTF-8"},
+      {"a system that knows it as ja_JP.utf8 alone",
+       {{"LANG", "en_US.UTF-8"}},
+       [](const std::string& name) { return name == "ja_JP.utf8"; },
+       "ja_JP.utf8"},
+      {"a system without a Japanese locale",
+       {{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "C.UTF-8"}},
+       [](const std::string&) { return false; },
+       ""},
+  };
+  for (const Case& c : cases) {
+    for (const char* const name : kLocaleVariables) {
+      const auto set = c.desktop.find(name);
+      if (set == c.desktop.end()) {
+        ::unsetenv(name);
+      } else {
+        test_support::setEnvironment(name, set->second);
+      }
+    }
+    std::vector<std::string> launchers;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+      launchers.emplace_back(*variable);
+    std::vector<std::string> wines = launchers;
+    if (!c.wineLocale.empty()) {
+      std::erase_if(wines,
+                    [](std::string_view variable) { return variable.starts_with("LC_ALL="); });
+      wines.push_back("LC_ALL=" + c.wineLocale);
+    }
+    std::ranges::sort(launchers);
+    std::ranges::sort(wines);
+    TestedServices services;
+    services.systemHas = c.systemHas;
+
+    for (const auto& [game, expected] :
+         {std::pair{native, launchers}, std::pair{gamePath_, wines}}) {
+      std::filesystem::remove(recordFile());
+      const ProcessStart started = services.startProcess(game, ShowState::MinimizedActive);
+      ASSERT_TRUE(started.processId.has_value()) << c.name << ": " << started.failure;
+      test_support::waitForExit(*started.processId);
+      const Record record = readRecord(recordFile());
+      std::vector<std::string> environment = test_support::valuesOf(record, "environment");
+      std::ranges::sort(environment);
+      const std::string what = c.name + (game == native ? ", native" : ", Wine");
+      EXPECT_EQ(environment, expected) << what;
+      // The locale is there to be had: the program's LC_CTYPE, as Wine takes it.
+      if (game != native && !c.wineLocale.empty()) {
+        EXPECT_EQ(only(record, "ctype"), c.wineLocale) << what;
+      }
+    }
+  }
+  for (const auto& [name, value] : saved) {
+    if (value) {
+      test_support::setEnvironment(name, *value);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
 }
 
 // Started through the dynamic loader ("ld.so program"), a program cannot
