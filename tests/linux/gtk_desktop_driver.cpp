@@ -79,7 +79,7 @@ void expectMatchesLayout(GtkWindow* window, const FormLayout& layout, int dpi) {
   }
 }
 
-double differenceFromTitle(GtkWidget* picture, GdkPixbuf* title) {
+GdkPixbuf* drawnPicture(GtkWidget* picture) {
   const int width = gtk_widget_get_allocated_width(picture);
   const int height = gtk_widget_get_allocated_height(picture);
   cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -88,6 +88,13 @@ double differenceFromTitle(GtkWidget* picture, GdkPixbuf* title) {
   cairo_destroy(cairo);
   GdkPixbuf* const drawn = gdk_pixbuf_get_from_surface(surface, 0, 0, width, height);
   cairo_surface_destroy(surface);
+  return drawn;
+}
+
+double differenceFromTitle(GtkWidget* picture, GdkPixbuf* title) {
+  GdkPixbuf* const drawn = drawnPicture(picture);
+  const int width = gdk_pixbuf_get_width(drawn);
+  const int height = gdk_pixbuf_get_height(drawn);
   GdkPixbuf* const expected = gdk_pixbuf_scale_simple(title, width, height, GDK_INTERP_BILINEAR);
   const double difference = meanChannelDifference(drawn, expected, 3);
   g_object_unref(drawn);

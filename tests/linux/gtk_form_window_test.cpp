@@ -139,19 +139,6 @@ test_support::RgbPicture rgbOf(GdkPixbuf* picture) {
   return rgb;
 }
 
-// The picture control as drawn.
-GdkPixbuf* drawnPicture(GtkWidget* picture) {
-  const int width = gtk_widget_get_allocated_width(picture);
-  const int height = gtk_widget_get_allocated_height(picture);
-  cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* const cairo = cairo_create(surface);
-  gtk_widget_draw(picture, cairo);
-  cairo_destroy(cairo);
-  GdkPixbuf* const drawn = gdk_pixbuf_get_from_surface(surface, 0, 0, width, height);
-  cairo_surface_destroy(surface);
-  return drawn;
-}
-
 // At high resolutions the title picture is as crisp as the buttons: drawn
 // from a frame that covers the picture area, it shows more detail than the
 // 320 x 240 picture stretched up to the area could.
@@ -171,7 +158,7 @@ TEST_F(GtkFormsTest, TitlePictureShowsMoreThanItsDesignedSizeAtHighResolutions) 
     const int dpi = resolutions[at];
     script.then(
         "the launcher shows at " + std::to_string(dpi) + " dpi", launcherAt(dpi), [&, at, dpi] {
-          GdkPixbuf* const drawn = drawnPicture(launcherControl("Image1"));
+          GdkPixbuf* const drawn = test_support::drawnPicture(launcherControl("Image1"));
           GdkPixbuf* const stretched = gdk_pixbuf_scale_simple(
               platform.pictures().title.frame(320), gdk_pixbuf_get_width(drawn),
               gdk_pixbuf_get_height(drawn), GDK_INTERP_BILINEAR);

@@ -86,6 +86,8 @@ PixelRect placeOf(GtkWidget* widget);
 // as test expectations (in gtk_desktop_driver.cpp).
 void expectMatchesLayout(GtkWindow* window, const FormLayout& layout, int dpi = kStandardDpi);
 
+// The picture control as drawn, a new reference.
+GdkPixbuf* drawnPicture(GtkWidget* picture);
 // How far, on average per colour channel, the picture control as drawn is
 // from the title picture scaled to the control's size, each axis on its own.
 double differenceFromTitle(GtkWidget* picture, GdkPixbuf* title);

@@ -30,40 +30,13 @@ std::string describe(const RECT& rect) {
          std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
 }
 
-// The pixels of a 32-bit top-down bitmap of `size` painted by `paint`.
-std::vector<BYTE> pixelsPaintedBy(SIZE size, const std::function<void(HDC)>& paint) {
-  HDC const screen = ::GetDC(nullptr);
-  const ScopedMemoryDc memory(screen);
-  ScopedGdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(screen, size.cx, size.cy));
-  ::ReleaseDC(nullptr, screen);
-  {
-    const ScopedSelectObject selected(memory.get(), bitmap.get());
-    paint(memory.get());
-  }
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = size.cx;
-  format.bmiHeader.biHeight = -size.cy;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  std::vector<BYTE> pixels(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy) *
-                           4);
-  ::GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(size.cy), pixels.data(), &format,
-              DIB_RGB_COLORS);
-  return pixels;
-}
-
 // How far, on average per colour channel, the picture control on screen is from the
 // title picture stretched to its size.
 double differenceFromTitle(HWND picture, const TitlePicture& title) {
   RECT place{};
   ::GetClientRect(picture, &place);
   const SIZE size{place.right, place.bottom};
-  const std::vector<BYTE> shown = pixelsPaintedBy(size, [&](HDC target) {
-    HDC const source = ::GetDC(picture);
-    ::BitBlt(target, 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
-    ::ReleaseDC(picture, source);
-  });
+  const std::vector<BYTE> shown = shownPixels(picture);
   const std::vector<BYTE> expected =
       pixelsPaintedBy(size, [&](HDC target) { title.draw(target, place); });
   double total = 0;
@@ -130,6 +103,39 @@ void expectFrame(HWND window, const FormLayout& layout, int dpi) {
   if (!layout.hasIcon) {
     EXPECT_NE(::GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME, 0) << "no caption icon";
   }
+}
+
+// The pixels of a 32-bit top-down bitmap of `size` painted by `paint`.
+std::vector<BYTE> pixelsPaintedBy(SIZE size, const std::function<void(HDC)>& paint) {
+  HDC const screen = ::GetDC(nullptr);
+  const ScopedMemoryDc memory(screen);
+  ScopedGdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(screen, size.cx, size.cy));
+  ::ReleaseDC(nullptr, screen);
+  {
+    const ScopedSelectObject selected(memory.get(), bitmap.get());
+    paint(memory.get());
+  }
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = size.cx;
+  format.bmiHeader.biHeight = -size.cy;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  std::vector<BYTE> pixels(static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy) *
+                           4);
+  ::GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(size.cy), pixels.data(), &format,
+              DIB_RGB_COLORS);
+  return pixels;
+}
+
+std::vector<BYTE> shownPixels(HWND window) {
+  RECT place{};
+  ::GetClientRect(window, &place);
+  return pixelsPaintedBy({place.right, place.bottom}, [&](HDC target) {
+    HDC const source = ::GetDC(window);
+    ::BitBlt(target, 0, 0, place.right, place.bottom, source, 0, 0, SRCCOPY);
+    ::ReleaseDC(window, source);
+  });
 }
 
 void expectLauncherControls(const FormWindow& window, int dpi) {

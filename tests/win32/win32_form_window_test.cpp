@@ -30,6 +30,17 @@ using test_support::shown;
 using test_support::UserScript;
 using test_support::Win32FormsTest;
 
+// As the system moves the window to a monitor of `dpi`: asks the size it
+// will have there, then suggests the rectangle of that size.
+void moveToDpi(HWND window, UINT dpi) {
+  RECT place{};
+  ::GetWindowRect(window, &place);
+  SIZE size{place.right - place.left, place.bottom - place.top};
+  ::SendMessageW(window, WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size));
+  const RECT suggested{place.left, place.top, place.left + size.cx, place.top + size.cy};
+  ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
 TEST_F(Win32FormsTest, LaysItselfOutAgainWhenTheDpiChanges) {
   install.write("nowVersion.txt", "1.05");
   UserScript script;
@@ -93,14 +104,7 @@ TEST_F(Win32FormsTest, ButtonCaptionsFitTheirButtonsAtEachDpi) {
   script.then("the launcher shows", shown(kLauncher), [&] {
     HWND const window = platform.mainWindow()->window();
     for (const UINT dpi : {120U, 144U, 96U}) {
-      // As the system moves the window to a monitor of that DPI.
-      RECT place{};
-      ::GetWindowRect(window, &place);
-      SIZE size{place.right - place.left, place.bottom - place.top};
-      ::SendMessageW(window, WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size));
-      const RECT suggested{place.left, place.top, place.left + size.cx, place.top + size.cy};
-      ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
-                     reinterpret_cast<LPARAM>(&suggested));
+      moveToDpi(window, dpi);
       expectLauncherControls(*platform.mainWindow(), static_cast<int>(dpi));
       for (const ControlLayout& control : launcherLayout().controls) {
         if (control.kind != ControlKind::PushButton) continue;
@@ -179,25 +183,7 @@ test_support::RgbPicture shownPicture(HWND picture) {
   RECT place{};
   ::GetClientRect(picture, &place);
   test_support::RgbPicture shown{place.right, place.bottom, {}};
-  HDC const source = ::GetDC(picture);
-  const ScopedMemoryDc memory(source);
-  const ScopedGdiObject<HBITMAP> bitmap(
-      ::CreateCompatibleBitmap(source, shown.width, shown.height));
-  {
-    const ScopedSelectObject selected(memory.get(), bitmap.get());
-    ::BitBlt(memory.get(), 0, 0, shown.width, shown.height, source, 0, 0, SRCCOPY);
-  }
-  ::ReleaseDC(picture, source);
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = shown.width;
-  format.bmiHeader.biHeight = -shown.height;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  std::vector<BYTE> pixels(static_cast<std::size_t>(shown.width) *
-                           static_cast<std::size_t>(shown.height) * 4);
-  ::GetDIBits(memory.get(), bitmap.get(), 0, static_cast<UINT>(shown.height), pixels.data(),
-              &format, DIB_RGB_COLORS);
+  const std::vector<BYTE> pixels = test_support::shownPixels(picture);
   for (std::size_t at = 0; at < pixels.size(); at += 4) {
     shown.rgb.insert(shown.rgb.end(), {pixels[at + 2], pixels[at + 1], pixels[at]});
   }
@@ -222,13 +208,7 @@ TEST_F(Win32FormsTest, TitlePictureShowsMoreThanItsDesignedSizeAtHighDpis) {
   script.then("the launcher shows", shown(kLauncher), [&] {
     HWND const window = platform.mainWindow()->window();
     for (const UINT dpi : {96U, 144U, 192U}) {
-      RECT place{};
-      ::GetWindowRect(window, &place);
-      SIZE size{place.right - place.left, place.bottom - place.top};
-      ::SendMessageW(window, WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&size));
-      const RECT suggested{place.left, place.top, place.left + size.cx, place.top + size.cy};
-      ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
-                     reinterpret_cast<LPARAM>(&suggested));
+      moveToDpi(window, dpi);
       HWND const picture = launcherControl(ControlId::TitlePicture);
       ::RedrawWindow(picture, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
       const test_support::RgbPicture drawn = shownPicture(picture);

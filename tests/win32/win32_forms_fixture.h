@@ -52,6 +52,12 @@ class Win32FormsTest : public ::testing::Test {
 void expectFrame(HWND window, const FormLayout& layout, int dpi);
 void expectLauncherControls(const FormWindow& window, int dpi);
 
+// The pixels of a 32-bit top-down bitmap of `size` painted by `paint`:
+// blue, green, red and one byte unused, a pixel.
+std::vector<BYTE> pixelsPaintedBy(SIZE size, const std::function<void(HDC)>& paint);
+// The pixels of the window's client area as shown, laid out alike.
+std::vector<BYTE> shownPixels(HWND window);
+
 inline auto shown(const std::wstring& caption) {
   return [caption] { return shownWindow(caption) != nullptr; };
 }
