@@ -41,10 +41,10 @@ inline constexpr std::string_view kUnreadableAfter = ")を読み込めません�
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // The launcher window.
-// The game's name and maker come from the game's identity file, read when
-// the launcher is built (cmake/VelunaraGame.cmake); "Velunara" and
-// "Velunara開発チーム" without one.
-inline constexpr std::string_view kGameName = VELUNARA_GAME_NAME;  // its caption, and its picture's name
+// The game's name (the window's caption, and its picture's name) and its
+// maker come from the game's identity file, read when the launcher is built
+// (cmake/VelunaraGame.cmake); "Velunara" and "Velunara開発チーム" without one.
+inline constexpr std::string_view kGameName = VELUNARA_GAME_NAME;
 inline constexpr std::string_view kStartGameCaption = "ゲーム開始";
 inline constexpr std::string_view kManualCaption = "マニュアル";  // the button and the window
 inline constexpr std::string_view kAboutCaption = "このゲーム";
