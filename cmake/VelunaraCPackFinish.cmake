@@ -6,7 +6,7 @@
 # system's blocks (tmpfs and ext4 differ); here the members are sorted by
 # name, owned by root, dated SOURCE_DATE_EPOCH, with the modes the
 # staging step gives, and Installed-Size is counted as dpkg-gencontrol
-# counts it. (The zip is made in UTC, cmake/VelunaraCPackOptions.cmake.)
+# counts it; the zip likewise, in UTC.
 set(epoch $ENV{SOURCE_DATE_EPOCH})
 if(NOT epoch)
   string(TIMESTAMP epoch "%s" UTC)
@@ -61,6 +61,33 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
                   -C ${root} -cf - ${top}
       COMMAND gzip -9n
       OUTPUT_FILE ${package} COMMAND_ERROR_IS_FATAL ANY)
+  elseif(name MATCHES "\\.zip$")
+    # The zip's members sorted, dated SOURCE_DATE_EPOCH in UTC (a zip's
+    # times are local ones), with no owner and fixed modes. Where there is
+    # no python3 (a Windows host, whose NTFS lists a folder sorted anyway)
+    # the zip stays as cpack made it.
+    find_program(VELUNARA_PYTHON3 python3)
+    if(VELUNARA_PYTHON3)
+      execute_process(COMMAND ${VELUNARA_PYTHON3} -c [=[
+import sys, time, zipfile
+path, epoch = sys.argv[1], int(sys.argv[2])
+with zipfile.ZipFile(path) as made:
+    members = [(info, made.read(info)) for info in made.infolist()]
+stamp = time.gmtime(max(epoch, 315532800))[:6]  # a zip's dates begin in 1980
+with zipfile.ZipFile(path, "w") as again:
+    for info, data in sorted(members, key=lambda member: member[0].filename):
+        entry = zipfile.ZipInfo(info.filename, stamp)
+        entry.create_system = 3  # Unix, for the modes
+        if info.is_dir():
+            entry.external_attr = 0o40755 << 16
+        elif (info.external_attr >> 16) & 0o111:
+            entry.external_attr = 0o100755 << 16
+        else:
+            entry.external_attr = 0o100644 << 16
+        entry.compress_type = zipfile.ZIP_DEFLATED
+        again.writestr(entry, data, compresslevel=9)
+]=] ${package} ${epoch} COMMAND_ERROR_IS_FATAL ANY)
+    endif()
   endif()
   file(REMOVE_RECURSE ${work})
 endforeach()

@@ -42,6 +42,9 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME ${VELUNARA_GAME_PACKAGE}-${VELUNARA_GAME_VERSION_TEXT}-win64)
+  # Packed again with its members sorted: cpack packs them in the staging
+  # file system's order.
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/VelunaraCPackFinish.cmake)
 else()
   set(CPACK_GENERATOR TGZ DEB)
   # The tarball's name, and its folder's.

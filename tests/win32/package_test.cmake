@@ -2,23 +2,24 @@
 # with no folder around them, and nothing else: no test program, no helper.
 # The read-me and the licence are named after the launcher, so unpacked
 # into the game's folder they clash with none of the game's own files.
-# It is named after the game's package and version. Made twice, in UTC and
-# in Tokyo's time zone, it is the same bytes.
+# It is named after the game's package and version. Made twice, in UTC on
+# the disk and in Tokyo's time zone, umask 077, on tmpfs where there is one,
+# it is the same bytes.
 #   cmake -DCPACK=<cpack> -DBUILD=<build folder> -DSOURCE=<source folder>
 #         -DSCRATCH=<folder to empty> -DPROGRAM=<Velunara.exe>
 #         -DVERSION=<the game's version> -DPACKAGE=<package name>
 #         -DLAUNCHER_VERSION=<x.y.z> -DLICENSE=<LICENSE> -P package_test.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${SCRATCH})
-function(make_zip into zone)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=${zone}
-                          ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${into}
+function(make_zip into zone umask)
+  execute_process(COMMAND sh -c "umask $0 && exec env TZ=$1 \"$2\" --config \"$3\" -B \"$4\""
+                          ${umask} ${zone} ${CPACK} ${BUILD}/CPackConfig.cmake ${into}
                   RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
   if(failed)
     message(FATAL_ERROR "cpack failed:\n${log}")
   endif()
 endfunction()
-make_zip(${SCRATCH} UTC)
+make_zip(${SCRATCH} UTC 022)
 
 set(zip_name ${PACKAGE}-${VERSION}-win64.zip)
 file(GLOB packages LIST_DIRECTORIES false RELATIVE ${SCRATCH} ${SCRATCH}/*)
@@ -32,11 +33,19 @@ set(zip ${SCRATCH}/${zip_name})
 execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct RESULT_VARIABLE no_git
                 OUTPUT_QUIET ERROR_QUIET)
 if(NOT no_git)
-  make_zip(${SCRATCH}/again Asia/Tokyo)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${zip} ${SCRATCH}/again/${zip_name}
+  set(again ${SCRATCH}/again)
+  execute_process(COMMAND stat -f -c %T /dev/shm OUTPUT_VARIABLE file_system ERROR_QUIET)
+  if(file_system MATCHES "tmpfs")
+    execute_process(COMMAND mktemp -d /dev/shm/velunara-zip-test.XXXXXX
+                    OUTPUT_VARIABLE again OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  make_zip(${again} Asia/Tokyo 077)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${zip} ${again}/${zip_name}
                   RESULT_VARIABLE differs)
+  file(REMOVE_RECURSE ${again})
   if(differs)
-    message(FATAL_ERROR "${zip_name} packed in Asia/Tokyo gives other bytes than in UTC")
+    message(FATAL_ERROR "${zip_name} packed in Asia/Tokyo, umask 077, in ${again} gives other "
+            "bytes than in UTC, umask 022, in ${SCRATCH}")
   endif()
 endif()
 
