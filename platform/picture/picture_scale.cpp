@@ -66,7 +66,7 @@ DecodedPicture scaled(const DecodedPicture& picture, int width, int height) {
         const std::uint8_t* const pixel =
             source + (static_cast<std::size_t>(contribution.first) + at) * 4;
         for (std::size_t channel = 0; channel < 3; ++channel) {
-          sum[channel] += contribution.weights[at] * pixel[channel];
+          sum[channel] += contribution.weights[at] * static_cast<float>(pixel[channel]);
         }
       }
       std::copy(sum, sum + 3, target + static_cast<std::size_t>(x) * 3);

@@ -18,6 +18,12 @@ double lanczos(double x) {
   return kLobes * std::sin(pi) * std::sin(pi / kLobes) / (pi * pi);
 }
 
+// Where sample `at` of line `line` is in a flat vector.
+std::size_t flat(int line, int lineStride, int at, int stride) {
+  return (static_cast<std::size_t>(line) * static_cast<std::size_t>(lineStride)) +
+         (static_cast<std::size_t>(at) * static_cast<std::size_t>(stride));
+}
+
 // One axis: `count` lines of `from` samples each (at `stride` apart, the
 // lines `lineStride` apart) to `to` samples, into `out` laid out alike.
 void resample(const std::vector<double>& in, std::vector<double>& out, int from, int to, int count,
@@ -41,9 +47,9 @@ void resample(const std::vector<double>& in, std::vector<double>& out, int from,
       for (int source = first; source <= last; ++source) {
         const int clamped = std::clamp(source, 0, from - 1);
         value += weights[static_cast<std::size_t>(source - first)] *
-                 in[static_cast<std::size_t>(line * lineStride + clamped * stride)];
+                 in[flat(line, lineStride, clamped, stride)];
       }
-      out[static_cast<std::size_t>(line * outLineStride + at * outStride)] = value / total;
+      out[flat(line, outLineStride, at, outStride)] = value / total;
     }
   }
 }
