@@ -13,6 +13,10 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   endif()
 endif()
 
+# Every time a package writes in UTC: a zip's entries carry local times,
+# which would otherwise follow the builder's time zone.
+set(ENV{TZ} UTC0)
+
 # What each package holds, from the install's components, under the prefix
 # it has on the user's machine.
 if(CPACK_GENERATOR STREQUAL "DEB")

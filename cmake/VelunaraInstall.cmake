@@ -28,29 +28,27 @@ if(WIN32)
   install(TARGETS Velunara RUNTIME DESTINATION .)
   configure_file(${PROJECT_SOURCE_DIR}/platform/win32/README.txt.in
                  ${CMAKE_BINARY_DIR}/README-launcher.txt @ONLY NEWLINE_STYLE CRLF)
-  configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/LICENSE-launcher.txt
-                 @ONLY NEWLINE_STYLE CRLF)
+  # The licence in the read-me's encoding, UTF-8 with a BOM: read in the
+  # system's code page instead, its copyright holder's name is garbled.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+  string(ASCII 239 187 191 bom)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/LICENSE-launcher.txt CONTENT "${bom}${licence}"
+       @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_BINARY_DIR}/README-launcher.txt ${CMAKE_BINARY_DIR}/LICENSE-launcher.txt
           DESTINATION .)
   return()
 endif()
 
 include(GNUInstallDirs)
-set(VELUNARA_GAME_FOLDER "" CACHE PATH
-    "The game's folder (nowVersion.txt, Game_VN1/, Manual/, anything else it holds), installed beside the launcher; empty: the demo's")
 # Debian keeps a game's files under /usr/lib/games/<package> when, like
-# this folder, they hold programs.
-set(VELUNARA_INSTALL_FOLDER lib/games/velunara CACHE STRING
-    "The install folder, under the prefix: the launcher and the game's files")
-
-if(VELUNARA_GAME_FOLDER)
-  get_filename_component(velunara_game_folder "${VELUNARA_GAME_FOLDER}" ABSOLUTE)
-  if(NOT EXISTS "${velunara_game_folder}/nowVersion.txt")
-    message(FATAL_ERROR "VELUNARA_GAME_FOLDER holds no nowVersion.txt: ${velunara_game_folder}")
-  endif()
-else()
-  set(velunara_game_folder ${VELUNARA_DEMO_GAME_FOLDER})
+# this folder, they hold programs. (The game's folder, version and
+# identity: cmake/VelunaraGame.cmake.)
+set(VELUNARA_INSTALL_FOLDER "" CACHE STRING
+    "The install folder, under the prefix: the launcher and the game's files; empty: lib/games/<package>")
+if(VELUNARA_INSTALL_FOLDER STREQUAL "")
+  set(VELUNARA_INSTALL_FOLDER lib/games/${VELUNARA_GAME_PACKAGE})
 endif()
+set(package ${VELUNARA_GAME_PACKAGE})
 if(IS_ABSOLUTE "${VELUNARA_INSTALL_FOLDER}")
   set(install_folder "${VELUNARA_INSTALL_FOLDER}")
 else()
@@ -59,8 +57,12 @@ endif()
 
 # menu-entry, with the menu entry it writes for a folder. It writes the
 # packages' entries too, so one rule escapes a folder's name everywhere.
+# The entry's name is the game's, and its icon the package's.
 file(READ ${PROJECT_SOURCE_DIR}/platform/linux/velunara.desktop.in DESKTOP_ENTRY)
 string(STRIP "${DESKTOP_ENTRY}" DESKTOP_ENTRY)
+string(REPLACE "\\" "\\\\" entry_name "${VELUNARA_GAME_NAME}")
+string(REPLACE "\nName=Velunara\n" "\nName=${entry_name}\n" DESKTOP_ENTRY "${DESKTOP_ENTRY}")
+string(REPLACE "\nIcon=velunara\n" "\nIcon=${package}\n" DESKTOP_ENTRY "${DESKTOP_ENTRY}")
 set(VELUNARA_MENU_ENTRY ${CMAKE_BINARY_DIR}/menu-entry CACHE INTERNAL "The menu-entry script")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/menu-entry ${VELUNARA_MENU_ENTRY} @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
@@ -77,8 +79,42 @@ function(velunara_install_folder destination component)
                               \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/velunara\"
                       COMMAND_ERROR_IS_FATAL ANY)
     endif()" COMPONENT ${component} ${ARGN})
+  # The game, without what is no part of it: version control's folders,
+  # the litter desktops leave (thumbnail caches, folder settings, macOS's
+  # resource forks) and the game's identity file, read by the build alone.
+  set(not_the_game)
+  foreach(name .git .gitignore .gitattributes .gitmodules .svn .hg .hgignore .bzr CVS _darcs
+               Thumbs.db thumbs.db ehthumbs.db desktop.ini Desktop.ini .DS_Store __MACOSX
+               .directory velunara-game.txt)
+    list(APPEND not_the_game PATTERN ${name} EXCLUDE)
+  endforeach()
   install(DIRECTORY ${velunara_game_folder}/ DESTINATION ${destination} USE_SOURCE_PERMISSIONS
-          COMPONENT ${component} ${ARGN})
+          COMPONENT ${component} ${ARGN} ${not_the_game} REGEX "/\\._[^/]*$" EXCLUDE)
+  # The game's own programs and libraries (ELF files) stripped as the
+  # launcher is, where the package's files are: of what is left, lintian
+  # would say nothing, and the player needs no symbols. One this machine's
+  # strip cannot read (another processor's) stays as it is, and the maker
+  # is told.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      set(folder \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}\")
+      file(GLOB_RECURSE files LIST_DIRECTORIES false \"\${folder}/*\")
+      list(SORT files)
+      foreach(file IN LISTS files)
+        if(IS_SYMLINK \"\${file}\" OR file STREQUAL \"\${folder}/velunara\")
+          continue()
+        endif()
+        file(READ \"\${file}\" magic LIMIT 4 HEX)
+        if(magic STREQUAL 7f454c46)
+          execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded --remove-section=.comment
+                                  --remove-section=.note \"\${file}\"
+                          RESULT_VARIABLE failed ERROR_VARIABLE why)
+          if(failed)
+            message(WARNING \"The game's \${file} is not stripped: \${why}Strip it with the strip of its processor, or lintian reports it.\")
+          endif()
+        endif()
+      endforeach()
+    endif()" COMPONENT ${component} ${ARGN})
 endfunction()
 
 # velunara_install_icons(<destination> <component> [EXCLUDE_FROM_ALL]): the
@@ -87,11 +123,11 @@ endfunction()
 # one (the project's own art has it; a game's own may not).
 function(velunara_install_icons destination component)
   foreach(size 16 22 24 32 48 64 128 256)
-    install(FILES ${PROJECT_SOURCE_DIR}/assets/icon-${size}.png RENAME velunara.png
+    install(FILES ${PROJECT_SOURCE_DIR}/assets/icon-${size}.png RENAME ${VELUNARA_GAME_PACKAGE}.png
             DESTINATION ${destination}/${size}x${size}/apps COMPONENT ${component} ${ARGN})
   endforeach()
   if(EXISTS ${PROJECT_SOURCE_DIR}/assets/icon.svg)
-    install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg RENAME velunara.svg
+    install(FILES ${PROJECT_SOURCE_DIR}/assets/icon.svg RENAME ${VELUNARA_GAME_PACKAGE}.svg
             DESTINATION ${destination}/scalable/apps COMPONENT ${component} ${ARGN})
   endif()
 endfunction()
@@ -104,32 +140,116 @@ velunara_install_folder(${VELUNARA_INSTALL_FOLDER} Folder)
 # the prefix given then (cmake --install --prefix, or the package's).
 install(CODE "
   execute_process(COMMAND bash \"${VELUNARA_MENU_ENTRY}\" print \"${install_folder}\"
-                  OUTPUT_FILE \"${CMAKE_BINARY_DIR}/velunara.desktop\" COMMAND_ERROR_IS_FATAL ANY)"
+                  OUTPUT_FILE \"${CMAKE_BINARY_DIR}/${package}.desktop\" COMMAND_ERROR_IS_FATAL ANY)"
         COMPONENT Desktop)
-install(FILES ${CMAKE_BINARY_DIR}/velunara.desktop
+install(FILES ${CMAKE_BINARY_DIR}/${package}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT Desktop)
 velunara_install_icons(${CMAKE_INSTALL_DATADIR}/icons/hicolor Desktop)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/org.velunara.velunara.metainfo.xml
+
+# The AppStream metainfo, from the game's identity; without one, the demo's
+# texts.
+function(xml_text value out)
+  string(REPLACE "&" "&amp;" value "${value}")
+  string(REPLACE "<" "&lt;" value "${value}")
+  string(REPLACE ">" "&gt;" value "${value}")
+  set(${out} "${value}" PARENT_SCOPE)
+endfunction()
+# The description's lines as <p> elements; an empty line ends one.
+function(xml_paragraphs lines attributes out)
+  xml_text("${lines}" lines)
+  string(REGEX REPLACE "\n\n+" "\n</p>\n<p${attributes}>\n" lines "${lines}")
+  string(REPLACE "\n" "\n      " lines "${lines}")
+  string(REGEX REPLACE "\n      (</?p)" "\n    \\1" lines "${lines}")
+  set(${out} "    <p${attributes}>\n      ${lines}\n    </p>\n" PARENT_SCOPE)
+endfunction()
+set(METAINFO_ID ${VELUNARA_GAME_METAINFO_ID})
+set(METAINFO_DESKTOP_ID ${package}.desktop)
+xml_text("${VELUNARA_GAME_CREDIT}" METAINFO_DEVELOPER)
+xml_text("${VELUNARA_GAME_NAME}" name)
+set(METAINFO_NAMES "  <name>${name}</name>\n")
+if(VELUNARA_GAME_NAME_JA)
+  xml_text("${VELUNARA_GAME_NAME_JA}" name)
+  string(APPEND METAINFO_NAMES "  <name xml:lang=\"ja\">${name}</name>\n")
+endif()
+if(VELUNARA_GAME_SUMMARY)
+  xml_text("${VELUNARA_GAME_SUMMARY}" summary)
+  set(METAINFO_SUMMARIES "  <summary>${summary}</summary>\n")
+  if(VELUNARA_GAME_SUMMARY_JA)
+    xml_text("${VELUNARA_GAME_SUMMARY_JA}" summary)
+    string(APPEND METAINFO_SUMMARIES "  <summary xml:lang=\"ja\">${summary}</summary>\n")
+  endif()
+else()
+  set(METAINFO_SUMMARIES "  <summary>Start the game Velunara or read its manual</summary>
+  <summary xml:lang=\"ja\">ゲーム「Velunara」の起動とマニュアル</summary>\n")
+endif()
+if(VELUNARA_GAME_DESCRIPTION)
+  xml_paragraphs("${VELUNARA_GAME_DESCRIPTION}" "" METAINFO_DESCRIPTION)
+  if(VELUNARA_GAME_DESCRIPTION_JA)
+    xml_paragraphs("${VELUNARA_GAME_DESCRIPTION_JA}" " xml:lang=\"ja\"" paragraphs)
+    string(APPEND METAINFO_DESCRIPTION "${paragraphs}")
+  endif()
+else()
+  xml_paragraphs("The launcher of the game Velunara: one small window with the title picture
+and four buttons, to start the game, read its HTML manual, see the installed
+version and quit." "" METAINFO_DESCRIPTION)
+  xml_paragraphs("ゲーム「Velunara」のランチャーです。タイトル画面の小さなウィンドウから、
+ゲームの起動、HTML マニュアルの表示、バージョンの確認ができます。" " xml:lang=\"ja\"" paragraphs)
+  string(APPEND METAINFO_DESCRIPTION "${paragraphs}")
+endif()
+# The licence of what the package is: the launcher's (MIT) with the demo,
+# the game's otherwise (an SPDX name; MIT for Debian's Expat).
+if(VELUNARA_GAME_LICENSE)
+  string(REGEX REPLACE "^Expat$" "MIT" METAINFO_LICENSE "${VELUNARA_GAME_LICENSE}")
+  if(METAINFO_LICENSE MATCHES "^[Pp]roprietary$")
+    set(METAINFO_LICENSE LicenseRef-proprietary)
+  endif()
+else()
+  set(METAINFO_LICENSE MIT)
+endif()
+set(VELUNARA_METAINFO ${VELUNARA_GAME_METAINFO_ID}.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/metainfo.xml.in ${CMAKE_BINARY_DIR}/${VELUNARA_METAINFO} @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/${VELUNARA_METAINFO}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT Desktop)
 
-# The copyright file in Debian's machine-readable format, the licence's
-# text as its License paragraph (a blank line is written " .").
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
-string(STRIP "${licence}" licence)
-string(REPLACE "\n\n" "\n.\n" licence "${licence}")
-string(REPLACE "\n" "\n " VELUNARA_LICENSE_PARAGRAPH " ${licence}")
-configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velunara COMPONENT Desktop)
-
-# lintian's overrides, for the install folder where the .deb has it.
+# Where the .deb has the install folder.
 if(IS_ABSOLUTE "${VELUNARA_INSTALL_FOLDER}")
-  string(REGEX REPLACE "^/+" "" deb_folder "${VELUNARA_INSTALL_FOLDER}")
+  string(REGEX REPLACE "^/+" "" velunara_deb_folder "${VELUNARA_INSTALL_FOLDER}")
 else()
-  set(deb_folder "usr/${VELUNARA_INSTALL_FOLDER}")
+  set(velunara_deb_folder "usr/${VELUNARA_INSTALL_FOLDER}")
 endif()
+set(deb_folder ${velunara_deb_folder})
+
+# The copyright file in Debian's machine-readable format, the licence's
+# text as its License paragraph (a blank line is written " ."). With the
+# demo every file is under the launcher's licence; with a game's own folder
+# its files are under the game's terms, from its identity file, and the
+# launcher alone under the launcher's.
+function(debian_paragraph file out)
+  file(READ "${file}" text)
+  string(STRIP "${text}" text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" text "${text}")
+  string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" text "${text}")
+  string(REPLACE "\n" "\n " text " ${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+debian_paragraph(${PROJECT_SOURCE_DIR}/LICENSE VELUNARA_LICENSE_PARAGRAPH)
+if(VELUNARA_GAME_FOLDER)
+  set(GAME_NAME "${VELUNARA_GAME_NAME}")
+  set(GAME_COPYRIGHT "${VELUNARA_GAME_COPYRIGHT}")
+  set(GAME_LICENSE "${VELUNARA_GAME_LICENSE}")
+  debian_paragraph("${VELUNARA_GAME_LICENSE_FILE}" GAME_LICENSE_PARAGRAPH)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright-game.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
+else()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
+endif()
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT Desktop)
+
+# lintian's overrides that hold for every install folder; the package step
+# adds those for the files it packs (cmake/VelunaraCPackStaging.cmake).
 configure_file(${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in
                ${CMAKE_BINARY_DIR}/lintian-overrides @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides RENAME velunara
+install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides RENAME ${package}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT Debian EXCLUDE_FROM_ALL)
 
 velunara_install_folder(. Portable EXCLUDE_FROM_ALL)

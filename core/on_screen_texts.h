@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "game_identity.h"
 #include "program_state.h"
 
 namespace velunara::texts {
@@ -40,7 +41,10 @@ inline constexpr std::string_view kUnreadableAfter = ")を読み込めません�
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // The launcher window.
-inline constexpr std::string_view kGameName = "Velunara";  // its caption, and its picture's name
+// The game's name (the window's caption, and its picture's name) and its
+// maker come from the game's identity file, read when the launcher is built
+// (cmake/VelunaraGame.cmake); "Velunara" and "Velunara開発チーム" without one.
+inline constexpr std::string_view kGameName = VELUNARA_GAME_NAME;
 inline constexpr std::string_view kStartGameCaption = "ゲーム開始";
 inline constexpr std::string_view kManualCaption = "マニュアル";  // the button and the window
 inline constexpr std::string_view kAboutCaption = "このゲーム";
@@ -51,7 +55,7 @@ inline constexpr std::string_view kQuitCaption = "終了";
 inline constexpr std::string_view kAboutTitle = "このゲームは";
 inline constexpr std::string_view kVersionBefore = "ただいまのバージョンは";
 inline constexpr std::string_view kVersionAfter = "です";
-inline constexpr std::string_view kCreditLine = "制作：Velunara開発チーム";
+inline constexpr std::string_view kCreditLine = "制作：" VELUNARA_GAME_CREDIT;
 
 // The About box's text for `gameVersion`, which goes in unchanged.
 [[nodiscard]] inline std::string aboutText(std::string_view gameVersion) {

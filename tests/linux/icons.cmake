@@ -2,16 +2,21 @@
 # desktop's icon theme, and the scalable one where assets/ has it, each
 # installed from assets/. Included by the install and package tests.
 set(velunara_icon_sizes 16 22 24 32 48 64 128 256)
+# The icon's name: the package's (-DPACKAGE=...), velunara by default.
+set(velunara_icon_name velunara)
+if(PACKAGE)
+  set(velunara_icon_name ${PACKAGE})
+endif()
 
 # `out`: the icon files' paths under `theme` (a folder laid out as the
 # hicolor theme is), for the art in `assets`.
 function(velunara_icon_files theme assets out)
   set(files)
   foreach(size ${velunara_icon_sizes})
-    list(APPEND files ${theme}/${size}x${size}/apps/velunara.png)
+    list(APPEND files ${theme}/${size}x${size}/apps/${velunara_icon_name}.png)
   endforeach()
   if(EXISTS ${assets}/icon.svg)
-    list(APPEND files ${theme}/scalable/apps/velunara.svg)
+    list(APPEND files ${theme}/scalable/apps/${velunara_icon_name}.svg)
   endif()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
@@ -39,7 +44,7 @@ endfunction()
 # type 6), and the scalable one is assets' icon.svg.
 function(velunara_check_icons theme assets what)
   foreach(size ${velunara_icon_sizes})
-    set(icon ${theme}/${size}x${size}/apps/velunara.png)
+    set(icon ${theme}/${size}x${size}/apps/${velunara_icon_name}.png)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${icon} ${assets}/icon-${size}.png
                     RESULT_VARIABLE differs)
     if(differs)
@@ -52,7 +57,7 @@ function(velunara_check_icons theme assets what)
     endif()
   endforeach()
   if(EXISTS ${assets}/icon.svg)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${theme}/scalable/apps/velunara.svg
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${theme}/scalable/apps/${velunara_icon_name}.svg
                             ${assets}/icon.svg RESULT_VARIABLE differs)
     if(differs)
       message(FATAL_ERROR "the ${what}'s scalable icon is not ${assets}/icon.svg")

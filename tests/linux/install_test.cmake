@@ -8,6 +8,7 @@
 # install takes for a separator, is tried by the menu-entry test.)
 #   cmake -DBUILD=<build folder> -DSCRATCH=<folder to empty> -DASSETS=<assets/>
 #         -DGAME=<the game's folder> -DINSTALL_FOLDER=<under the prefix>
+#         -DPACKAGE=<package name> -DMETAINFO=<metainfo file name>
 #         -DSTAND_IN=<stand-in program> -P install_test.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
@@ -21,11 +22,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
 # The prefix holds the install folder (the launcher and exactly the game's
 # files, as the game has them) and what desktops read.
 set(folder "${prefix}/${INSTALL_FOLDER}")
-set(entry share/applications/velunara.desktop)
-set(metainfo share/metainfo/org.velunara.velunara.metainfo.xml)
+set(entry share/applications/${PACKAGE}.desktop)
+set(metainfo share/metainfo/${METAINFO})
 file(GLOB_RECURSE game_files LIST_DIRECTORIES false RELATIVE ${GAME} ${GAME}/*)
 velunara_icon_files(share/icons/hicolor ${ASSETS} icons)
-set(expected ${entry} ${metainfo} share/doc/velunara/copyright ${icons} ${INSTALL_FOLDER}/velunara)
+set(expected ${entry} ${metainfo} share/doc/${PACKAGE}/copyright ${icons} ${INSTALL_FOLDER}/velunara)
 foreach(file ${game_files})
   list(APPEND expected ${INSTALL_FOLDER}/${file})
 endforeach()

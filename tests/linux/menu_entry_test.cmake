@@ -2,8 +2,9 @@
 # entry has to escape or quote: `add` writes a valid entry and the icons
 # under the player's data folder (XDG_DATA_HOME), and the entry, started as
 # a desktop starts it, starts the launcher in that folder; `remove` from
-# another folder leaves them, from this one takes them away. A folder whose
-# name is no UTF-8 cannot be named by an entry, and is refused.
+# another folder leaves them, from this one (also once moved) takes them
+# away. A folder whose name is no UTF-8 cannot be named by an entry, and is
+# refused.
 #   cmake -DMENU_ENTRY=<menu-entry> -DSTAND_IN=<stand-in program>
 #         -DICON=<a picture> -DSCRATCH=<folder to empty> -P menu_entry_test.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -63,6 +64,35 @@ foreach(name IN LISTS folders)
     message(FATAL_ERROR "menu-entry remove in '${name}' left its entry or icon: ${said}")
   endif()
 endforeach()
+
+# A copy moved after `add`: its `remove` takes away the entry it made and
+# its icons wherever it is now, and no other copy's entry. A copy that
+# another has added over since leaves that one's.
+set(first "${SCRATCH}/ベルナラ インストール")
+set(moved "${SCRATCH}/moved/星見の丘 v2")
+menu_entry("${first}" add failed)
+execute_process(COMMAND mkdir -p "${SCRATCH}/moved" COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND mv "${first}" "${moved}" COMMAND_ERROR_IS_FATAL ANY)
+menu_entry(${other} remove failed)
+if(NOT failed OR NOT EXISTS ${entry})
+  message(FATAL_ERROR "menu-entry remove in another folder took away a moved copy's entry: ${said}")
+endif()
+menu_entry("${moved}" remove failed)
+if(failed OR EXISTS ${entry} OR EXISTS ${icon})
+  message(FATAL_ERROR "menu-entry remove in a moved folder left its entry or icon: ${said}")
+endif()
+menu_entry("${moved}" add failed)
+menu_entry(${other} add failed)
+menu_entry("${moved}" remove failed)
+file(READ ${entry} held_entry)
+string(FIND "${held_entry}" "\nPath=${other}\n" others)
+if(NOT failed OR others EQUAL -1)
+  message(FATAL_ERROR "menu-entry remove took away the entry another copy added since: ${said}")
+endif()
+menu_entry(${other} remove failed)
+if(failed OR EXISTS ${entry})
+  message(FATAL_ERROR "menu-entry remove left the entry it added: ${said}")
+endif()
 
 # A Shift_JIS name ("表示", whose second byte is a backslash) as unpacked
 # from a Windows archive: no entry, and a reason.

@@ -4,11 +4,15 @@
 # it there, the icons, the metainfo, a machine-readable copyright file and a
 # changelog, and lintian finds nothing to say; the tarball is one folder
 # that runs where it is unpacked: the same install folder with the licence,
-# a read-me, menu-entry and the icons it adds. Made twice, they are the same
-# bytes. They are left unpacked in <SCRATCH>/deb-root and
-# <SCRATCH>/tarball-root, where the unpacked-package tests start them.
+# a read-me, menu-entry and the icons it adds. Made twice by two builders
+# that differ in umask, time zone, locale and the staging folder's file
+# system, they are the same bytes. They are left unpacked in
+# <SCRATCH>/deb-root and <SCRATCH>/tarball-root, where the unpacked-package
+# tests start them.
 #   cmake -DCPACK=<cpack> -DBUILD=<build folder> -DSOURCE=<source folder>
-#         -DSCRATCH=<folder to empty> -DVERSION=<x.y.z> -DPROCESSOR=<x86_64...>
+#         -DSCRATCH=<folder to empty> -DVERSION=<the game's version>
+#         -DLAUNCHER_VERSION=<x.y.z> -DPACKAGE=<package name>
+#         -DMETAINFO=<metainfo file name> -DPROCESSOR=<x86_64...>
 #         -DINSTALL_FOLDER=<under /usr> -DGAME=<the game's folder>
 #         -DASSETS=<assets/> -DLICENSE=<LICENSE> -DMENU_ENTRY=<menu-entry>
 #         -P package_test.cmake
@@ -18,21 +22,22 @@ include(${CMAKE_CURRENT_LIST_DIR}/menu_entry.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/held_files.cmake)
 file(REMOVE_RECURSE ${SCRATCH})
 
-# Made under a builder's strict umask, which must not reach the packages.
-function(make_packages into)
-  execute_process(COMMAND sh -c "umask 077 && exec \"$0\" \"$@\""
-                          ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${into}
+# Made under a builder's umask, time zone and locale: a strict umask (077)
+# first, in UTC and the C locale, staged on this disk.
+function(make_packages into umask zone locale)
+  execute_process(COMMAND sh -c "umask $0 && exec env TZ=$1 LC_ALL=$2 \"$3\" --config \"$4\" -B \"$5\""
+                          ${umask} ${zone} ${locale} ${CPACK} ${BUILD}/CPackConfig.cmake ${into}
                   RESULT_VARIABLE failed OUTPUT_VARIABLE log ERROR_VARIABLE log)
   if(failed)
     message(FATAL_ERROR "cpack failed:\n${log}")
   endif()
 endfunction()
-make_packages(${SCRATCH})
+make_packages(${SCRATCH} 077 UTC C)
 
 execute_process(COMMAND dpkg --print-architecture
                 OUTPUT_VARIABLE architecture OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-set(deb_name velunara_${VERSION}_${architecture}.deb)
-set(tarball_folder velunara-${VERSION}-linux-${PROCESSOR})
+set(deb_name ${PACKAGE}_${VERSION}_${architecture}.deb)
+set(tarball_folder ${PACKAGE}-${VERSION}-linux-${PROCESSOR})
 set(tarball_name ${tarball_folder}.tar.gz)
 file(GLOB packages LIST_DIRECTORIES false RELATIVE ${SCRATCH} ${SCRATCH}/*)
 list(SORT packages)
@@ -42,19 +47,36 @@ endif()
 set(deb ${SCRATCH}/${deb_name})
 set(tarball ${SCRATCH}/${tarball_name})
 
-# Packed again: the same bytes, since every date in them is the last
-# commit's. (Outside a git checkout they carry the packing time.)
+# Packed again by another builder: the usual umask, Tokyo's time zone, a
+# Japanese locale and the staging folder on tmpfs, where there is one (its
+# blocks and its order of a folder's files differ from a disk's). The same
+# bytes, since every date in them is the last commit's and the package step
+# sets what it depends on. (Outside a git checkout they carry the packing
+# time.)
 execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct RESULT_VARIABLE no_git
                 OUTPUT_QUIET ERROR_QUIET)
 if(NOT no_git)
-  make_packages(${SCRATCH}/again)
+  set(again ${SCRATCH}/again)
+  execute_process(COMMAND stat -f -c %T /dev/shm OUTPUT_VARIABLE file_system ERROR_QUIET)
+  if(file_system MATCHES "tmpfs")
+    execute_process(COMMAND mktemp -d /dev/shm/velunara-package-test.XXXXXX
+                    OUTPUT_VARIABLE again OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  execute_process(COMMAND locale -a OUTPUT_VARIABLE locales)
+  set(locale C.UTF-8)
+  if(locales MATCHES "ja_JP.utf8")
+    set(locale ja_JP.UTF-8)
+  endif()
+  make_packages(${again} 022 Asia/Tokyo ${locale})
   foreach(package ${packages})
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/${package}
-                            ${SCRATCH}/again/${package} RESULT_VARIABLE differs)
+                            ${again}/${package} RESULT_VARIABLE differs)
     if(differs)
-      message(FATAL_ERROR "${package} packed twice gives other bytes")
+      message(FATAL_ERROR "${package} packed again (umask 022, Asia/Tokyo, ${locale}, in ${again}) "
+              "gives other bytes than in umask 077, UTC and C, in ${SCRATCH}")
     endif()
   endforeach()
+  file(REMOVE_RECURSE ${again})
 endif()
 
 # What the install folder holds in both: the launcher and the game's files.
@@ -94,12 +116,12 @@ execute_process(COMMAND dpkg-deb -x ${deb} ${root} COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND dpkg-deb --contents ${deb} OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 set(folder /usr/${INSTALL_FOLDER})
 check_listing("\n${listing}" .deb ".${folder}/")
-set(entry usr/share/applications/velunara.desktop)
-set(metainfo usr/share/metainfo/org.velunara.velunara.metainfo.xml)
-set(doc usr/share/doc/velunara)
+set(entry usr/share/applications/${PACKAGE}.desktop)
+set(metainfo usr/share/metainfo/${METAINFO})
+set(doc usr/share/doc/${PACKAGE})
 velunara_icon_files(usr/share/icons/hicolor ${ASSETS} icons)
 set(expected ${entry} ${metainfo} ${doc}/copyright ${doc}/changelog.gz
-             usr/share/lintian/overrides/velunara ${icons})
+             usr/share/lintian/overrides/${PACKAGE} ${icons})
 foreach(file ${folder_files})
   list(APPEND expected .${folder}/${file})
 endforeach()
@@ -138,7 +160,7 @@ foreach(line IN LISTS licence_lines)
 endforeach()
 execute_process(COMMAND gzip -dc ${root}/${doc}/changelog.gz OUTPUT_VARIABLE changelog
                 COMMAND_ERROR_IS_FATAL ANY)
-if(NOT changelog MATCHES "^velunara \\(${VERSION}\\) unstable; urgency=medium\n")
+if(NOT changelog MATCHES "^${PACKAGE} \\(${VERSION}\\) unstable; urgency=medium\n")
   message(FATAL_ERROR "the .deb's changelog is not for ${VERSION}:\n${changelog}")
 endif()
 
@@ -165,7 +187,7 @@ function(deb_field name out)
 endfunction()
 # field=pattern its value must match
 set(fields
-  "Package=^velunara$"
+  "Package=^${PACKAGE}$"
   "Version=^${VERSION}$"
   "Architecture=^${architecture}$"
   "Section=^games$"
@@ -188,6 +210,24 @@ foreach(row IN LISTS fields)
     message(FATAL_ERROR "the .deb's ${name} does not match ${pattern}: '${value}'")
   endif()
 endforeach()
+
+# Installed-Size as dpkg-gencontrol counts it from the files: each file and
+# link its size in KiB rounded up, each folder one.
+execute_process(COMMAND find ${SCRATCH}/deb-root -printf "%y %s\n"
+                OUTPUT_VARIABLE entries COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "[^\n]+" entries "${entries}")
+set(size 0)
+foreach(entry IN LISTS entries)
+  if(entry MATCHES "^[fl] ([0-9]+)$")
+    math(EXPR size "${size} + (${CMAKE_MATCH_1} + 1023) / 1024")
+  else()
+    math(EXPR size "${size} + 1")
+  endif()
+endforeach()
+deb_field(Installed-Size installed_size)
+if(NOT installed_size EQUAL size)
+  message(FATAL_ERROR "the .deb's Installed-Size is ${installed_size}, its files make ${size}")
+endif()
 
 # Every package the .deb depends on exists: dpkg knows it on this machine,
 # where the launcher was built and linked.
@@ -220,9 +260,9 @@ if(differs)
   message(FATAL_ERROR "the tarball's LICENSE-launcher.txt is not the licence")
 endif()
 file(READ ${folder}/README-launcher.txt readme)
-string(FIND "${readme}" "version ${VERSION} (Linux)\n" stated_version)
+string(FIND "${readme}" "version ${LAUNCHER_VERSION} (Linux)\n" stated_version)
 if(stated_version EQUAL -1 OR readme MATCHES "@[A-Z_]+@")
-  message(FATAL_ERROR "README-launcher.txt does not state version ${VERSION}:\n${readme}")
+  message(FATAL_ERROR "README-launcher.txt does not state version ${LAUNCHER_VERSION}:\n${readme}")
 endif()
 
 foreach(package ${packages})
