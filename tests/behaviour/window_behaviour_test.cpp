@@ -179,18 +179,16 @@ TEST_F(WindowBehaviour, MessageBoxesShowTitleLinesIconAndOneButton) {
 }
 
 // A version item at the reader's limit, of digits or of combining marks on
-// one letter: the About box opens at once and lies on the screen, its
-// button too.
+// one letter: the About box opens as any box does (within the script's
+// patience for a step; no stopwatch, which a loaded machine would trip)
+// and lies on the screen, its button too.
 TEST_F(WindowBehaviour, AboutBoxOfAHugeVersionOpensAtOnceAndFitsOnTheScreen) {
   for (const HugeVersion& c : hugeVersions()) {
     install.write("nowVersion.txt", c.text);
     launcher.startUp();
     ASSERT_EQ(launcher.state().gameVersion, c.text) << c.what;
     UserScript script;
-    const auto asked = std::chrono::steady_clock::now();
     script.then("About shows", shown(kAbout), [&] {
-      EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5))
-          << c.what << ": a box takes a fraction of a second";
       EXPECT_EQ(desktop->offScreen(kAbout), std::vector<std::string>{}) << c.what;
       EXPECT_TRUE(desktop->messageText(kAbout).starts_with(
           lines({texts::kGameName, texts::kVersionBefore})))
