@@ -45,8 +45,10 @@ void drawOwnTitleBar(GtkWindow* window) {
 
 }  // namespace
 
-FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, BrowserContext& browsers)
+FormWindow::FormWindow(Form& form, const FormWindow* owner, const BuiltInPictures& pictures,
+                       BrowserContext& browsers)
     : BackendWindow(form),
+      owner_(owner),
       pictures_(pictures),
       browsers_(browsers),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
@@ -150,33 +152,33 @@ GtkWidget* FormWindow::control(ControlId id) const {
 }
 
 // GTK shows a main window and a modal one alike.
-void FormWindow::show(WindowRole /*role*/) {
+void FormWindow::showImpl(WindowRole /*role*/) {
   const auto order = controlsInTabOrder(form().layout());
   if (!order.empty() && order.front()->tabIndex) gtk_widget_grab_focus(control(order.front()->id));
   gtk_widget_show(window_);
 }
 
-bool FormWindow::isShowing() const { return window_ != nullptr && gtk_widget_get_visible(window_); }
+bool FormWindow::isShowingImpl() const {
+  return window_ != nullptr && gtk_widget_get_visible(window_);
+}
 
-void FormWindow::makeModalOver(BackendWindow* owner) {
+void FormWindow::makeModalImpl() {
   gtk_window_set_modal(window(), TRUE);
   // A dialog, as GTK's message boxes are: a desktop that centres dialogs
   // over the window they belong to does so with this one too.
   gtk_window_set_type_hint(window(), GDK_WINDOW_TYPE_HINT_DIALOG);
   // Kept above its owner, which takes no input meanwhile.
-  if (owner != nullptr) {
-    gtk_window_set_transient_for(window(), static_cast<FormWindow*>(owner)->window());
-  }
+  if (owner_ != nullptr) gtk_window_set_transient_for(window(), owner_->window());
 }
 
-void FormWindow::hide() {
+void FormWindow::hideImpl() {
   if (window_ == nullptr) return;
   gtk_window_get_position(window(), &placeWhenHidden_.x, &placeWhenHidden_.y);
   gtk_widget_hide(window_);
   flush();
 }
 
-void FormWindow::showAgain() {
+void FormWindow::showAgainImpl() {
   if (window_ == nullptr) return;
   gtk_window_move(window(), placeWhenHidden_.x, placeWhenHidden_.y);
   gtk_widget_show(window_);
@@ -185,7 +187,7 @@ void FormWindow::showAgain() {
 
 void FormWindow::flush() const { gdk_display_flush(gtk_widget_get_display(window_)); }
 
-void FormWindow::waitUntilClosed() {
+void FormWindow::waitUntilClosedImpl() {
   if (window_ == nullptr) return;
   const GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   closing_ = loop.get();

@@ -31,28 +31,30 @@ void boundTextResolution(GdkScreen* screen);
 
 class FormWindow final : public BackendWindow {
  public:
-  // Builds the window and its controls; nothing shows until show(). The
-  // browser controls' pages live in `browsers`, which must outlive the window.
-  FormWindow(Form& form, const BuiltInPictures& pictures, BrowserContext& browsers);
+  // Builds the window and its controls, to stand over `owner` if any once
+  // modal; nothing shows until the backend shows it. The browser controls'
+  // pages live in `browsers`, which must outlive the window.
+  FormWindow(Form& form, const FormWindow* owner, const BuiltInPictures& pictures,
+             BrowserContext& browsers);
   // Destroys the window unless it is already closed.
   ~FormWindow() override;
-
-  void show(WindowRole role) override;
-  // Runs the main loop until the window is closed.
-  void waitUntilClosed() override;
-  [[nodiscard]] bool isShowing() const override;
-  void makeModalOver(BackendWindow* owner) override;
-  // Put back where it was: a window shown again is otherwise placed as a
-  // new one. Where the display server lets no program place its windows
-  // (Wayland), it places it.
-  void hide() override;
-  void showAgain() override;
 
   [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
   [[nodiscard]] GtkWidget* control(ControlId id) const;
   [[nodiscard]] bool isOpen() const { return window_ != nullptr; }
 
  private:
+  void showImpl(WindowRole role) override;
+  // Runs the main loop until the window is closed.
+  void waitUntilClosedImpl() override;
+  [[nodiscard]] bool isShowingImpl() const override;
+  void makeModalImpl() override;
+  // Put back where it was: a window shown again is otherwise placed as a
+  // new one. Where the display server lets no program place its windows
+  // (Wayland), it places it.
+  void hideImpl() override;
+  void showAgainImpl() override;
+
   struct Control {
     const ControlLayout* layout;
     GtkWidget* widget;
@@ -72,6 +74,7 @@ class FormWindow final : public BackendWindow {
   static gboolean onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self);
   static void onResolutionChanged(GdkScreen* screen, GParamSpec* property, gpointer self);
 
+  const FormWindow* owner_;
   const BuiltInPictures& pictures_;
   BrowserContext& browsers_;
   GtkWidget* window_;

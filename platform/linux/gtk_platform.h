@@ -13,29 +13,21 @@
 
 namespace velunara {
 
-class GtkPlatform : public SystemServices, public WindowBackend {
+class GtkPlatform : public PlatformWithWindows<SystemServices, FormWindow> {
  public:
   GtkPlatform();
   // With WebKit loaded from the library `webKitLibrary` (its file name).
   explicit GtkPlatform(std::string webKitLibrary);
 
-  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
-    showMessageOverWindows(text, style, title);
-  }
-
   // The pictures built into the program.
   [[nodiscard]] const BuiltInPictures& pictures() const { return pictures_; }
-  // The main window while run() shows it, else nullptr.
-  [[nodiscard]] FormWindow* mainWindow() const {
-    return static_cast<FormWindow*>(mainBackendWindow());
-  }
 
  protected:
-  std::unique_ptr<BackendWindow> openWindow(Form& form, BackendWindow* owner) override;
-  void showMessageBox(const std::string& text, MessageStyle style, const std::string& title,
-                      BackendWindow* owner) override;
-  void hideWindowsWhileStarting() override { WindowBackend::hideWindowsWhileStarting(); }
-  void showWindowsAgain() override { WindowBackend::showWindowsAgain(); }
+  std::unique_ptr<FormWindow> openWindowImpl(Form& form, FormWindow* owner) override;
+  void showMessageBoxImpl(const std::string& text, MessageStyle style, const std::string& title,
+                          FormWindow* owner) override;
+  void hideWindowsImpl() override { hideWindowsWhileStarting(); }
+  void showWindowsAgainImpl() override { showWindowsAgain(); }
 
  private:
   BuiltInPictures pictures_;

@@ -149,10 +149,10 @@ ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*s
   }
   bool hidden = false;
   ProcessStart started = startUnderWine(path, environment, wineWatch_, [&] {
-    hideWindowsWhileStarting();
+    hideWindowsImpl();
     hidden = true;
   });
-  if (!started.processId && hidden) showWindowsAgain();
+  if (!started.processId && hidden) showWindowsAgainImpl();
   return started;
 }
 

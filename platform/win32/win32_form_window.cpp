@@ -115,12 +115,12 @@ HWND FormWindow::control(ControlId id) const {
   return nullptr;
 }
 
-void FormWindow::show(WindowRole role) {
+void FormWindow::showImpl(WindowRole role) {
   ::ShowWindow(window_, role == WindowRole::Main ? SW_SHOWDEFAULT : SW_SHOWNORMAL);
   ::UpdateWindow(window_);
 }
 
-void FormWindow::waitUntilClosed() {
+void FormWindow::waitUntilClosedImpl() {
   MSG message{};
   while (isOpen()) {
     const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
@@ -136,14 +136,14 @@ void FormWindow::waitUntilClosed() {
   }
 }
 
-bool FormWindow::isShowing() const { return window_ != nullptr && ::IsWindowVisible(window_); }
+bool FormWindow::isShowingImpl() const { return window_ != nullptr && ::IsWindowVisible(window_); }
 
-void FormWindow::activateAfterModal() {
+void FormWindow::activateAfterModalImpl() {
   if (window_ != nullptr && ::IsWindow(window_)) ::SetForegroundWindow(window_);
 }
 
 // The owner was given when the window was made.
-void FormWindow::makeModalOver(BackendWindow* /*owner*/) {
+void FormWindow::makeModalImpl() {
   if (owner_ != nullptr && ::IsWindowEnabled(owner_)) {
     ::EnableWindow(owner_, FALSE);
     ownerDisabled_ = true;
@@ -331,7 +331,7 @@ void FormWindow::focusFirst() {
   }
 }
 
-void FormWindow::rememberFocus() {
+void FormWindow::rememberFocusImpl() {
   HWND const focus = ::GetFocus();
   if (focus != nullptr && window_ != nullptr && ::IsChild(window_, focus)) lastFocus_ = focus;
 }
@@ -367,7 +367,7 @@ void FormWindow::onDrawItem(const DRAWITEMSTRUCT& item) {
 
 void FormWindow::onActivate(bool active) {
   if (!active) {
-    rememberFocus();
+    rememberFocusImpl();
   } else if (lastFocus_ != nullptr && ::IsChild(window_, lastFocus_)) {
     ::SetFocus(lastFocus_);
   } else {

@@ -27,18 +27,6 @@ class FormWindow final : public BackendWindow {
   // Destroys the window unless it is already closed.
   ~FormWindow() override;
 
-  // The main window as the program's start-up info asks; a modal one normally.
-  void show(WindowRole role) override;
-  // Dispatches messages until the window has closed.
-  void waitUntilClosed() override;
-  [[nodiscard]] bool isShowing() const override;
-  // Keeps the owner disabled until this window closes.
-  void makeModalOver(BackendWindow* owner) override;
-  // Notes which control has the focus, to give it back when the window is
-  // active again: disabling takes the focus away first.
-  void rememberFocus() override;
-  // Windows activates the next window in z-order, not necessarily the owner.
-  void activateAfterModal() override;
   // Offers a queued message to the browser controls and the dialog
   // manager; true when one of them used it.
   bool translate(MSG& message);
@@ -55,6 +43,19 @@ class FormWindow final : public BackendWindow {
   static int controlWindowId(ControlId id) { return 100 + static_cast<int>(id); }
 
  private:
+  // The main window as the program's start-up info asks; a modal one normally.
+  void showImpl(WindowRole role) override;
+  // Dispatches messages until the window has closed.
+  void waitUntilClosedImpl() override;
+  [[nodiscard]] bool isShowingImpl() const override;
+  // Keeps the owner disabled until this window closes.
+  void makeModalImpl() override;
+  // Notes which control has the focus, to give it back when the window is
+  // active again: disabling takes the focus away first.
+  void rememberFocusImpl() override;
+  // Windows activates the next window in z-order, not necessarily the owner.
+  void activateAfterModalImpl() override;
+
   struct Control {
     const ControlLayout* layout;
     HWND window;        // nullptr for a browser, which makes its own

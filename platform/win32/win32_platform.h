@@ -14,31 +14,19 @@
 
 namespace velunara {
 
-class Win32Platform : public SystemServices, public WindowBackend {
+class Win32Platform : public PlatformWithWindows<SystemServices, FormWindow> {
  public:
   Win32Platform() = default;
   // With browser controls of class `browserClass` rather than the
   // WebBrowser control.
   explicit Win32Platform(const CLSID& browserClass) : browserClass_(browserClass) {}
 
-  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
-    showMessageOverWindows(text, style, title);
-  }
-
   [[nodiscard]] const BuiltInPictures& pictures() const { return pictures_; }
-  // The main window while run() shows it, else nullptr.
-  [[nodiscard]] FormWindow* mainWindow() const {
-    return static_cast<FormWindow*>(mainBackendWindow());
-  }
-  // The window showModal shows, while it shows.
-  [[nodiscard]] FormWindow* modalWindow() const {
-    return static_cast<FormWindow*>(modalBackendWindow());
-  }
 
  protected:
-  std::unique_ptr<BackendWindow> openWindow(Form& form, BackendWindow* owner) override;
-  void showMessageBox(const std::string& text, MessageStyle style, const std::string& title,
-                      BackendWindow* owner) override;
+  std::unique_ptr<FormWindow> openWindowImpl(Form& form, FormWindow* owner) override;
+  void showMessageBoxImpl(const std::string& text, MessageStyle style, const std::string& title,
+                          FormWindow* owner) override;
 
  private:
   BuiltInPictures pictures_;

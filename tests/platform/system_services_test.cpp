@@ -108,8 +108,8 @@ class SystemInHand : public SystemServices {
 
  protected:
 #ifndef _WIN32
-  void hideWindowsWhileStarting() override { hidings.push_back(true); }
-  void showWindowsAgain() override { hidings.push_back(false); }
+  void hideWindowsImpl() override { hidings.push_back(true); }
+  void showWindowsAgainImpl() override { hidings.push_back(false); }
   bool hasLocale(const std::string& name) override {
     return systemHas ? systemHas(name) : SystemServices::hasLocale(name);
   }
