@@ -18,7 +18,7 @@
 namespace velunara {
 
 // The pictures built into the launcher.
-struct BuiltInPictures {
+struct GtkBuiltInPictures {
   TitlePicture title;          // drawn by every picture control
   GObjectPtr<GdkPixbuf> icon;  // the window icon of forms that have one
 };
@@ -29,15 +29,15 @@ struct BuiltInPictures {
 // Before the first window, and again whenever the desktop changes it.
 void boundTextResolution(GdkScreen* screen);
 
-class FormWindow final : public BackendWindow {
+class GtkFormWindow final : public BackendWindow {
  public:
   // Builds the window and its controls, to stand over `owner` if any once
   // modal; nothing shows until the backend shows it. The browser controls'
   // pages live in `browsers`, which must outlive the window.
-  FormWindow(Form& form, const FormWindow* owner, const BuiltInPictures& pictures,
-             BrowserContext& browsers);
+  GtkFormWindow(Form& form, const GtkFormWindow* owner, const GtkBuiltInPictures& pictures,
+                BrowserContext& browsers);
   // Destroys the window unless it is already closed.
-  ~FormWindow() override;
+  ~GtkFormWindow() override;
 
   [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
   [[nodiscard]] GtkWidget* control(ControlId id) const;
@@ -74,8 +74,8 @@ class FormWindow final : public BackendWindow {
   static gboolean onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self);
   static void onResolutionChanged(GdkScreen* screen, GParamSpec* property, gpointer self);
 
-  const FormWindow* owner_;
-  const BuiltInPictures& pictures_;
+  const GtkFormWindow* owner_;
+  const GtkBuiltInPictures& pictures_;
   BrowserContext& browsers_;
   GtkWidget* window_;
   GtkWidget* client_;

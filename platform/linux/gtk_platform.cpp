@@ -46,12 +46,12 @@ GtkPlatform::GtkPlatform(std::string webKitLibrary)
   if (GdkScreen* const screen = gdk_screen_get_default()) boundTextResolution(screen);
 }
 
-std::unique_ptr<FormWindow> GtkPlatform::openWindowImpl(Form& form, FormWindow* owner) {
-  return std::make_unique<FormWindow>(form, owner, pictures_, browsers_);
+std::unique_ptr<GtkFormWindow> GtkPlatform::openWindowImpl(Form& form, GtkFormWindow* owner) {
+  return std::make_unique<GtkFormWindow>(form, owner, pictures_, browsers_);
 }
 
 void GtkPlatform::showMessageBoxImpl(const std::string& text, MessageStyle style,
-                                     const std::string& title, FormWindow* owner) {
+                                     const std::string& title, GtkFormWindow* owner) {
   const bool stop = style == MessageStyle::Stop;
   GtkWindow* const parent = owner != nullptr ? owner->window() : nullptr;
   GtkWidget* const dialog =

@@ -9,9 +9,9 @@
 
 namespace velunara {
 
-class SystemServices : public CommonSystemServices {
+class LinuxSystemServices : public CommonSystemServices {
  public:
-  explicit SystemServices(WineWatch wineWatch = {}) : wineWatch_(wineWatch) {}
+  explicit LinuxSystemServices(WineWatch wineWatch = {}) : wineWatch_(wineWatch) {}
 
   ProcessStart startProcess(const std::string& path, ShowState show) override;
 

@@ -15,17 +15,18 @@ namespace velunara {
 
 // The pictures built into the launcher that every window shares; the icon
 // each window loads at the sizes its DPI asks for.
-struct BuiltInPictures {
+struct Win32BuiltInPictures {
   TitlePicture title;  // drawn by every picture control
 };
 
-class FormWindow final : public BackendWindow {
+class Win32FormWindow final : public BackendWindow {
  public:
   // Creates the window and its controls, hidden, owned by `owner` if any;
   // browser controls are of class `browserClass`.
-  FormWindow(Form& form, const BuiltInPictures& pictures, HWND owner, const CLSID& browserClass);
+  Win32FormWindow(Form& form, const Win32BuiltInPictures& pictures, HWND owner,
+                  const CLSID& browserClass);
   // Destroys the window unless it is already closed.
-  ~FormWindow() override;
+  ~Win32FormWindow() override;
 
   // Offers a queued message to the browser controls and the dialog
   // manager; true when one of them used it.
@@ -91,7 +92,7 @@ class FormWindow final : public BackendWindow {
   void focusFirst();
   void enableOwner();
 
-  const BuiltInPictures& pictures_;
+  const Win32BuiltInPictures& pictures_;
   HWND owner_;
   CLSID browserClass_;
   HWND window_ = nullptr;

@@ -91,7 +91,7 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
     clickOn(launcherControl(ControlId::Manual));
   });
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     const BrowserHost& host = *manual.browserHost();
     IDispatch* const sink = host.eventSink();
     ASSERT_NE(sink, nullptr);
@@ -185,7 +185,7 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
   ASSERT_TRUE(launcher.startUp());
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     const BrowserHost& host = *manual.browserHost();
     IDispatch* const sink = host.eventSink();
     ASSERT_NE(sink, nullptr);
@@ -338,7 +338,7 @@ TEST_F(Win32FormsTest, PagesOwnScriptLinksRunAndLeaveThePlayersClick) {
   ASSERT_TRUE(launcher.startUp());
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     const BrowserHost& host = *manual.browserHost();
     IDispatch* const sink = host.eventSink();
     const auto top = topFrame(host);
@@ -400,7 +400,7 @@ TEST_F(Win32FormsTest, LoadedPageTakesTheKeyboardFocusInTheActiveManual) {
   ASSERT_TRUE(launcher.startUp());
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     const BrowserHost& host = *manual.browserHost();
     IDispatch* const sink = host.eventSink();
     ASSERT_NE(sink, nullptr);
@@ -677,7 +677,7 @@ TEST_F(Win32FormsTest, ManualBrowserHostsAQuietHelpViewer) {
     clickOn(launcherControl(ControlId::Manual));
   });
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     IWebBrowser2* const control = manual.browserHost()->control();
     ASSERT_NE(control, nullptr);
     const auto object = ComPtr<IWebBrowser2>::share(control).as<IOleObject>(IID_IOleObject);
@@ -1046,7 +1046,7 @@ TEST_F(Win32FormsTest, EachPressSendsThePlayerToTheWebOnce) {
   auto ended = std::chrono::steady_clock::now();
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     page.emplace(*manual.browserHost(), kWeb);
     bringToFront(manual.window());
     ::SetFocus(page->window());
@@ -1105,7 +1105,7 @@ TEST_F(Win32FormsTest, PagesConfirmBoxAnsweredOkOpensTheSite) {
   auto shownAt = std::chrono::steady_clock::now();
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     const BrowserHost& host = *manual.browserHost();
     IDispatch* const sink = host.eventSink();
     ASSERT_NE(sink, nullptr);
@@ -1174,13 +1174,13 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
   };
   struct Case {
     std::string what;
-    std::function<void(FormWindow&)> call;  // returns once its loop has ended
-    std::function<HWND()> loop;             // the loop's window, once it shows
-    std::function<void()> end;              // ends the loop as the player would
+    std::function<void(Win32FormWindow&)> call;  // returns once its loop has ended
+    std::function<HWND()> loop;                  // the loop's window, once it shows
+    std::function<void()> end;                   // ends the loop as the player would
   };
   const Case cases[] = {
       {"the launcher's box, from BeforeNavigate2",
-       [](FormWindow& manual) {
+       [](Win32FormWindow& manual) {
          playerClicks(manual);
          const BrowserHost& host = *manual.browserHost();
          EXPECT_TRUE(beforeNavigate(host.eventSink(), topFrame(host).get(), kWeb));
@@ -1191,7 +1191,7 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
          pressKey(VK_RETURN);
        }},
       {"the page's confirm() box",
-       [&](FormWindow& manual) {
+       [&](Win32FormWindow& manual) {
          LRESULT answer = 0;
          std::wstring title = caption;
          EXPECT_EQ(engineBoxesOf(*manual.browserHost())
@@ -1205,7 +1205,7 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
          pressKey(VK_ESCAPE);
        }},
       {"the context menu",
-       [](FormWindow& manual) {
+       [](Win32FormWindow& manual) {
          POINT at{100, 100};
          EXPECT_EQ(engineHostOf(*manual.browserHost())->ShowContextMenu(0, &at, nullptr, nullptr),
                    S_OK);
@@ -1218,7 +1218,7 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
     auto closedAt = std::chrono::steady_clock::now();
     UserScript script;
     script.then("the manual shows", shown(kManual), [&] {
-      FormWindow& manual = *platform.modalWindow();
+      Win32FormWindow& manual = *platform.modalWindow();
       manualWindow = manual.window();
       c.call(manual);
       EXPECT_TRUE(::IsWindow(manualWindow)) << c.what << ": there when the call returns";
@@ -1272,7 +1272,7 @@ TEST_F(Win32FormsTest, LauncherClosesOnlyOnceTheManualsCallHasReturned) {
     clickOn(launcherControl(ControlId::Manual));
   });
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     manualWindow = manual.window();
     playerClicks(manual);
     const BrowserHost& host = *manual.browserHost();
@@ -1377,7 +1377,7 @@ TEST_F(Win32FormsTest, LaunchersButtonsDoNothingWhileAboutOrTheManualShows) {
         << "a second manual is not waited for";
     HWND const manualButton = launcherControl(ControlId::Manual);
     ::PostMessageW(platform.mainWindow()->window(), WM_COMMAND,
-                   MAKEWPARAM(FormWindow::controlWindowId(ControlId::Manual), BN_CLICKED),
+                   MAKEWPARAM(Win32FormWindow::controlWindowId(ControlId::Manual), BN_CLICKED),
                    reinterpret_cast<LPARAM>(manualButton));
     clicked = std::chrono::steady_clock::now();
   });
@@ -1650,7 +1650,7 @@ TEST(ManualWindow, FollowsADpiChangeWithItsPlaceAndItsPagesZoom) {
   ManualForm manualForm(launcher);
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    const FormWindow& manual = *platform.modalWindow();
+    const Win32FormWindow& manual = *platform.modalWindow();
     StandInControl& control = StandInControl::of(manual.browserHost()->control());
     for (const UINT dpi : {120U, 144U, 96U}) {
       RECT before{};

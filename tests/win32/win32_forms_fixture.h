@@ -50,7 +50,7 @@ class Win32FormsTest : public ::testing::Test {
 // Border, caption, icon and client size of a form's window at `dpi`, and
 // the launcher's controls, as test expectations (in win32_desktop_driver.cpp).
 void expectFrame(HWND window, const FormLayout& layout, int dpi);
-void expectLauncherControls(const FormWindow& window, int dpi);
+void expectLauncherControls(const Win32FormWindow& window, int dpi);
 
 // The pixels of a 32-bit top-down bitmap of `size` painted by `paint`:
 // blue, green, red and one byte unused, a pixel.
@@ -222,14 +222,14 @@ inline ComPtr<IDispatch> topFrame(const BrowserHost& host) {
 
 // A message of the player's, as the manual's loop takes it from the queue:
 // made `ago` milliseconds before.
-inline void playerInput(FormWindow& manual, HWND to, UINT message, WPARAM wParam = 0, DWORD ago = 0,
-                        LPARAM lParam = 0) {
+inline void playerInput(Win32FormWindow& manual, HWND to, UINT message, WPARAM wParam = 0,
+                        DWORD ago = 0, LPARAM lParam = 0) {
   MSG input{to, message, wParam, lParam, ::GetTickCount() - ago, {}};
   manual.translate(input);
 }
 
 // The player clicks in the page.
-inline void playerClicks(FormWindow& manual) {
+inline void playerClicks(Win32FormWindow& manual) {
   HWND const page = pageWindow(*manual.browserHost());
   playerInput(manual, page, WM_LBUTTONDOWN);
   playerInput(manual, page, WM_LBUTTONUP);
