@@ -32,7 +32,6 @@ using test_support::bringToFront;
 using test_support::buttonsOf;
 using test_support::clickOn;
 using test_support::clientSize;
-using test_support::EventArguments;
 using test_support::EventsFault;
 using test_support::gone;
 using test_support::holdKey;
@@ -154,13 +153,16 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
     newBrowserArgument.vt = VT_BYREF | VT_DISPATCH;
     newBrowserArgument.ppdispVal = &newBrowser;
     VARIANT_BOOL cancel = VARIANT_FALSE;
-    EventArguments().add(newBrowserArgument).cancel(cancel).sendTo(sink, DISPID_NEWWINDOW2);
+    EXPECT_EQ(
+        EventArguments().add(newBrowserArgument).cancel(cancel).invoke(sink, DISPID_NEWWINDOW2),
+        S_OK);
     EXPECT_EQ(cancel, VARIANT_FALSE) << "NewWindow2";
 
     // FileDownload(the engine shows it itself, Cancel).
     for (const bool showsItself : {false, true}) {
       cancel = VARIANT_FALSE;
-      EventArguments().flag(showsItself).cancel(cancel).sendTo(sink, DISPID_FILEDOWNLOAD);
+      EXPECT_EQ(EventArguments().flag(showsItself).cancel(cancel).invoke(sink, DISPID_FILEDOWNLOAD),
+                S_OK);
       EXPECT_EQ(cancel != VARIANT_FALSE, !showsItself) << "FileDownload " << showsItself;
     }
     pressCloseBox(shownWindow(kManual));
@@ -374,7 +376,7 @@ TEST_F(Win32FormsTest, PagesOwnCloseClosesTheManualWindow) {
     IDispatch* const sink = platform.modalWindow()->browserHost()->eventSink();
     ASSERT_NE(sink, nullptr);
     // WindowClosing(is a window a script opened, Cancel).
-    EventArguments().flag(false).cancel(cancel).sendTo(sink, DISPID_WINDOWCLOSING);
+    EXPECT_EQ(EventArguments().flag(false).cancel(cancel).invoke(sink, DISPID_WINDOWCLOSING), S_OK);
     EXPECT_NE(cancel, VARIANT_FALSE) << "the engine's own close, with its box, is cancelled";
     EXPECT_NE(shownWindow(kManual), nullptr) << "closed once the event has returned";
   });
@@ -421,7 +423,9 @@ TEST_F(Win32FormsTest, LoadedPageTakesTheKeyboardFocusInTheActiveManual) {
       VARIANT address{};
       address.vt = VT_BSTR;
       address.bstrVal = url.get();
-      EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+      EXPECT_EQ(EventArguments().dispatch(frame).byReference(address).invoke(
+                    sink, DISPID_DOCUMENTCOMPLETE),
+                S_OK);
     };
 
     ::SetFocus(manual.window());
@@ -852,7 +856,9 @@ TEST_F(Win32FormsTest, BackAndForwardAreOfferedExactlyWhenTheyCanGoSomewhere) {
     const auto engineHost = engineHostOf(host);
     ASSERT_TRUE(engineHost);
     const auto change = [sink](LONG command, bool enable) {
-      EventArguments().number(command).flag(enable).sendTo(sink, DISPID_COMMANDSTATECHANGE);
+      EXPECT_EQ(
+          EventArguments().number(command).flag(enable).invoke(sink, DISPID_COMMANDSTATECHANGE),
+          S_OK);
     };
     VARIANT_BOOL enabled = VARIANT_TRUE;
     const ScopedBstr back(L"2");
@@ -874,27 +880,37 @@ TEST_F(Win32FormsTest, BackAndForwardAreOfferedExactlyWhenTheyCanGoSomewhere) {
         {"the other commands changed", [&] { change(CSC_UPDATECOMMANDS, false); }, false, true},
         {"enable as a number",
          [&] {
-           EventArguments()
-               .number(CSC_NAVIGATEBACK)
-               .number(1)
-               .sendTo(sink, DISPID_COMMANDSTATECHANGE);
+           EXPECT_EQ(EventArguments()
+                         .number(CSC_NAVIGATEBACK)
+                         .number(1)
+                         .invoke(sink, DISPID_COMMANDSTATECHANGE),
+                     S_OK);
          },
          false, true},
         {"enable by reference",
          [&] {
-           EventArguments()
-               .number(CSC_NAVIGATEBACK)
-               .cancel(enabled)
-               .sendTo(sink, DISPID_COMMANDSTATECHANGE);
+           EXPECT_EQ(EventArguments()
+                         .number(CSC_NAVIGATEBACK)
+                         .cancel(enabled)
+                         .invoke(sink, DISPID_COMMANDSTATECHANGE),
+                     S_OK);
          },
          false, true},
         {"enable missing",
-         [&] { EventArguments().number(CSC_NAVIGATEBACK).sendTo(sink, DISPID_COMMANDSTATECHANGE); },
+         [&] {
+           EXPECT_EQ(
+               EventArguments().number(CSC_NAVIGATEBACK).invoke(sink, DISPID_COMMANDSTATECHANGE),
+               S_OK);
+         },
          false, true},
-        {"no arguments", [&] { EventArguments().sendTo(sink, DISPID_COMMANDSTATECHANGE); }, false,
+        {"no arguments",
+         [&] { EXPECT_EQ(EventArguments().invoke(sink, DISPID_COMMANDSTATECHANGE), S_OK); }, false,
          true},
         {"the command as text",
-         [&] { EventArguments().text(back).flag(true).sendTo(sink, DISPID_COMMANDSTATECHANGE); },
+         [&] {
+           EXPECT_EQ(EventArguments().text(back).flag(true).invoke(sink, DISPID_COMMANDSTATECHANGE),
+                     S_OK);
+         },
          false, true},
         {"another link followed from there",
          [&] {
@@ -1234,8 +1250,9 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
           // The page's window.close(), and a close from elsewhere.
           const BrowserHost& host = *platform.modalWindow()->browserHost();
           VARIANT_BOOL cancel = VARIANT_FALSE;
-          EventArguments().flag(false).cancel(cancel).sendTo(host.eventSink(),
-                                                             DISPID_WINDOWCLOSING);
+          EXPECT_EQ(EventArguments().flag(false).cancel(cancel).invoke(host.eventSink(),
+                                                                       DISPID_WINDOWCLOSING),
+                    S_OK);
           EXPECT_NE(cancel, VARIANT_FALSE) << c.what;
           ::PostMessageW(manualWindow, WM_CLOSE, 0, 0);
           closedAt = std::chrono::steady_clock::now();
@@ -1418,7 +1435,9 @@ void documentComplete(IDispatch* sink, IDispatch* frame) {
   VARIANT address{};
   address.vt = VT_BSTR;
   address.bstrVal = url.get();
-  EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+  EXPECT_EQ(
+      EventArguments().dispatch(frame).byReference(address).invoke(sink, DISPID_DOCUMENTCOMPLETE),
+      S_OK);
 }
 
 // The control is told to take no dropped files, and its pages are zoomed
@@ -1457,7 +1476,9 @@ void documentComplete(IDispatch* sink, IDispatch* frame, const std::wstring& loc
   VARIANT address{};
   address.vt = VT_BSTR;
   address.bstrVal = url.get();
-  EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+  EXPECT_EQ(
+      EventArguments().dispatch(frame).byReference(address).invoke(sink, DISPID_DOCUMENTCOMPLETE),
+      S_OK);
 }
 
 // NavigateError(frame, URL, target frame, status, Cancel) for `location`,
@@ -1473,13 +1494,14 @@ bool navigateError(IDispatch* sink, IDispatch* frame, const std::wstring& locati
   status.vt = VT_I4;
   status.lVal = static_cast<LONG>(0x800C0005);  // INET_E_RESOURCE_NOT_FOUND
   VARIANT_BOOL cancel = VARIANT_FALSE;
-  EventArguments()
-      .dispatch(frame)
-      .byReference(address)
-      .byReference(targetFrame)
-      .byReference(status)
-      .cancel(cancel)
-      .sendTo(sink, DISPID_NAVIGATEERROR);
+  EXPECT_EQ(EventArguments()
+                .dispatch(frame)
+                .byReference(address)
+                .byReference(targetFrame)
+                .byReference(status)
+                .cancel(cancel)
+                .invoke(sink, DISPID_NAVIGATEERROR),
+            S_OK);
   return cancel != VARIANT_FALSE;
 }
 
@@ -1618,18 +1640,21 @@ TEST_F(BrowserHostOfAStandIn, EventsAfterTheHostIsGoneDoNothing) {
   EXPECT_FALSE(beforeNavigate(sink.get(), top.get(), kWeb));
   EXPECT_FALSE(newWindow(sink.get(), kWeb, 0x2));
   VARIANT_BOOL cancel = VARIANT_FALSE;
-  EventArguments().flag(false).cancel(cancel).sendTo(sink.get(), DISPID_WINDOWCLOSING);
+  EXPECT_EQ(EventArguments().flag(false).cancel(cancel).invoke(sink.get(), DISPID_WINDOWCLOSING),
+            S_OK);
   EXPECT_EQ(cancel, VARIANT_FALSE);
   MSG close{};
   EXPECT_FALSE(::PeekMessageW(&close, window.get(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
       << "the window is not closed";
-  EventArguments().flag(false).cancel(cancel).sendTo(sink.get(), DISPID_FILEDOWNLOAD);
+  EXPECT_EQ(EventArguments().flag(false).cancel(cancel).invoke(sink.get(), DISPID_FILEDOWNLOAD),
+            S_OK);
   EXPECT_EQ(cancel, VARIANT_FALSE);
   documentComplete(sink.get(), top.get());
-  EventArguments()
-      .number(CSC_NAVIGATEBACK)
-      .flag(true)
-      .sendTo(sink.get(), DISPID_COMMANDSTATECHANGE);
+  EXPECT_EQ(EventArguments()
+                .number(CSC_NAVIGATEBACK)
+                .flag(true)
+                .invoke(sink.get(), DISPID_COMMANDSTATECHANGE),
+            S_OK);
   EXPECT_EQ(asked, std::vector<std::string>{});
   EXPECT_EQ(StandInControl::of(top.as<IWebBrowser2>(IID_IWebBrowser2).get()).zooms,
             std::vector<LONG>{});
