@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "on_screen_texts.h"
 #include "win32/resource_ids.h"
 #include "win32/system_library.h"
 #include "win32/wide.h"
@@ -24,8 +25,9 @@ DWORD extendedStyle(const FormLayout& layout) {
 HINSTANCE program() { return ::GetModuleHandleW(nullptr); }
 
 [[noreturn]] void cannotContinue(const wchar_t* what) {
-  // Nothing of the launcher works without its windows: say so and end.
-  ::MessageBoxW(nullptr, what, L"Velunara", MB_OK | MB_ICONSTOP);
+  // Nothing of the launcher works without its windows: say so, titled as
+  // every error box is, and end.
+  ::MessageBoxW(nullptr, what, widen(texts::kErrorTitle).c_str(), MB_OK | MB_ICONSTOP);
   std::exit(EXIT_FAILURE);
 }
 
