@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "jpeg_decoder.h"
+#include "picture/jpeg_decoder.h"
 
 int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::atoi(argv[1]) : 0;

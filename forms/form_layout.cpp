@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "on_screen_texts.h"
 
@@ -51,5 +52,15 @@ PixelRect toPixels(const TwipRect& rect, int dpi) {
 
 const FormLayout& launcherLayout() { return kLauncherForm; }
 const FormLayout& manualLayout() { return kManualForm; }
+
+std::vector<const ControlLayout*> controlsInTabOrder(const FormLayout& layout) {
+  std::vector<const ControlLayout*> order;
+  order.reserve(layout.controls.size());
+  for (const ControlLayout& control : layout.controls) order.push_back(&control);
+  std::ranges::stable_sort(order, {}, [](const ControlLayout* control) {
+    return control->tabIndex.value_or(std::numeric_limits<int>::max());
+  });
+  return order;
+}
 
 }  // namespace velunara

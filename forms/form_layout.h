@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace velunara {
 
@@ -88,5 +89,9 @@ struct FormLayout {
 // The launcher window and the manual window.
 const FormLayout& launcherLayout();
 const FormLayout& manualLayout();
+
+// The layout's controls in the order Tab visits them: those with a tab
+// index by it, then the rest in the layout's order.
+[[nodiscard]] std::vector<const ControlLayout*> controlsInTabOrder(const FormLayout& layout);
 
 }  // namespace velunara

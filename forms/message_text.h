@@ -1,8 +1,9 @@
 #pragma once
-// What a message box shows of a text. Every backend passes each text it
-// shows in a box through here, so a version item or a path of any length
-// gives a box that fits on the screen and opens at once, alike on every
-// target, while a text of ordinary length shows exactly as it is.
+// What a message box shows of a text. The window rules (WindowBackend)
+// pass every text a box shows through here, whatever the backend, so a
+// version item or a path of any length gives a box that fits on the screen
+// and opens at once, alike on every target, while a text of ordinary length
+// shows exactly as it is.
 
 #include <cstddef>
 #include <string>

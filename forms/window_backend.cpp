@@ -1,24 +1,12 @@
 #include "window_backend.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 #include "forms.h"
 #include "message_text.h"
 
 namespace velunara {
-
-std::vector<const ControlLayout*> controlsInTabOrder(const FormLayout& layout) {
-  std::vector<const ControlLayout*> order;
-  order.reserve(layout.controls.size());
-  for (const ControlLayout& control : layout.controls) order.push_back(&control);
-  std::ranges::stable_sort(order, {}, [](const ControlLayout* control) {
-    return control->tabIndex.value_or(std::numeric_limits<int>::max());
-  });
-  return order;
-}
 
 Browser& BackendWindow::browser(ControlId id) {
   for (const auto& [browserId, browser] : browsers_) {
@@ -35,25 +23,25 @@ void WindowBackend::showModal(Form& form) {
   if (modal_ != nullptr) return;  // one at a time, whatever input was queued
   BackendWindow* const owner = main_;
   // Disabling the owner takes the focus away first.
-  if (owner != nullptr) owner->rememberFocus();
+  if (owner != nullptr) owner->rememberFocusImpl();
   {
-    const std::unique_ptr<BackendWindow> window = openWindow(form, owner);
+    const std::unique_ptr<BackendWindow> window = openBackendWindow(form, owner);
     if (!form.load(*window)) return;
-    window->makeModalOver(owner);
+    window->makeModalImpl();
     modal_ = window.get();
-    window->show(WindowRole::Modal);
-    window->waitUntilClosed();
+    window->showImpl(WindowRole::Modal);
+    window->waitUntilClosedImpl();
     modal_ = nullptr;
   }  // gone, and the owner free again, whichever way the loop ended
-  if (owner != nullptr) owner->activateAfterModal();
+  if (owner != nullptr) owner->activateAfterModalImpl();
 }
 
 int WindowBackend::run(Form& mainForm) {
-  const std::unique_ptr<BackendWindow> window = openWindow(mainForm, nullptr);
+  const std::unique_ptr<BackendWindow> window = openBackendWindow(mainForm, nullptr);
   main_ = window.get();
   if (mainForm.load(*window)) {
-    window->show(WindowRole::Main);
-    window->waitUntilClosed();
+    window->showImpl(WindowRole::Main);
+    window->waitUntilClosedImpl();
   }
   main_ = nullptr;
   return EXIT_SUCCESS;
@@ -64,20 +52,20 @@ void WindowBackend::showMessageOverWindows(const std::string& text, MessageStyle
   // Not the main window under an open modal one: the box frees its owner
   // when it closes, which would free the launcher under the manual.
   const auto shows = [](const BackendWindow* window) {
-    return window != nullptr && window->isShowing();
+    return window != nullptr && window->isShowingImpl();
   };
   BackendWindow* const owner = shows(modal_) ? modal_ : shows(main_) ? main_ : nullptr;
   // The box disables its owner, which takes the focus away first.
-  if (owner != nullptr) owner->rememberFocus();
-  showMessageBox(messageBoxText(text), style, title, owner);
+  if (owner != nullptr) owner->rememberFocusImpl();
+  showBackendMessageBox(messageBoxText(text), style, title, owner);
 }
 
 void WindowBackend::hideWindowsWhileStarting() {
-  if (main_ != nullptr) main_->hide();
+  if (main_ != nullptr) main_->hideImpl();
 }
 
 void WindowBackend::showWindowsAgain() {
-  if (main_ != nullptr) main_->showAgain();
+  if (main_ != nullptr) main_->showAgainImpl();
 }
 
 }  // namespace velunara

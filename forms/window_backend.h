@@ -1,8 +1,9 @@
 #pragma once
 // What a window backend is: the contract every target's toolkit meets, and
 // the window rules written once above it. A backend derives its platform
-// from WindowBackend and its windows from BackendWindow, implements their
-// hooks and nothing of the rules: WindowBackend's public calls keep them.
+// from WindowBackendFor (its services and its window type) and its windows
+// from BackendWindow, and writes their *Impl hooks and nothing of the
+// rules: WindowBackend's public calls keep them.
 //
 // What a backend's windows and controls must do, beyond the hooks:
 // - Lay out from the form's layout only: twips turned into pixels at the
@@ -22,11 +23,11 @@
 //   (scripts, timers, its engine's processes) ended when its window closes.
 //   The start page is a plain path in the system's own form: the core has
 //   already written the system's separator for `\` (folderSeparator).
-// - Message boxes (showMessageBox): the text as WindowBackend gives it, its
-//   lines separated by CR LF; the style's icon (Stop: the stop or error
+// - Message boxes (showMessageBoxImpl): the text as WindowBackend gives it,
+//   its lines separated by CR LF; the style's icon (Stop: the stop or error
 //   icon, Information: the information icon) and one OK button.
-// - Hiding (BackendWindow::hide, where the target's starts are watched):
-//   off the screen, and back where it was.
+// - Hiding (BackendWindow::hideImpl, where the target's starts are
+//   watched): off the screen, and back where it was.
 
 #include <functional>
 #include <memory>
@@ -101,10 +102,6 @@ class WindowServices {
   virtual int run(Form& mainForm) = 0;
 };
 
-// The layout's controls in the order Tab visits them: those with a tab
-// index by it, then the rest in the layout's order.
-[[nodiscard]] std::vector<const ControlLayout*> controlsInTabOrder(const FormLayout& layout);
-
 // How a window is shown.
 enum class WindowRole {
   Main,   // the program's first window, as the system asks it to show
@@ -112,35 +109,14 @@ enum class WindowRole {
 };
 
 // One form's window as a backend makes it: the form's controls, built when
-// the window is, nothing shown until show().
+// the window is, nothing shown until WindowBackend shows it. Its hooks are
+// WindowBackend's to call, in the order its rules say.
 class BackendWindow : public FormControls {
  public:
   explicit BackendWindow(Form& form) : form_(form) {}
 
   Browser& browser(ControlId id) final;
   [[nodiscard]] Form& form() const { return form_; }
-
-  // --- What each backend's window does ---------------------------------
-  // Shows the window, the focus on the first control in tab order.
-  virtual void show(WindowRole role) = 0;
-  // Runs the toolkit's loop until the window is closed and destroyed.
-  virtual void waitUntilClosed() = 0;
-  // Open and on the screen, so a message box can stand over it.
-  [[nodiscard]] virtual bool isShowing() const = 0;
-  // Makes the window modal: above `owner` (if any), which takes no input
-  // until the window closes.
-  virtual void makeModalOver(BackendWindow* owner) = 0;
-  // Takes the window off the screen, and puts it back where it was. Asked
-  // of the main window only where the system watches a start (Linux's
-  // Wine), so a backend on a target that never does need not.
-  virtual void hide() {}
-  virtual void showAgain() {}
-  // Notes the control with the focus, for toolkits that take it away from
-  // a window a modal window or message box disables.
-  virtual void rememberFocus() {}
-  // Once a modal window over this one has gone: where the toolkit does not
-  // give this one the activation back by itself, takes it.
-  virtual void activateAfterModal() {}
 
  protected:
   // Registers the browser control `id`, which lives as long as the window
@@ -155,6 +131,30 @@ class BackendWindow : public FormControls {
   void destroyBrowsers() { browsers_.clear(); }
 
  private:
+  friend class WindowBackend;
+
+  // --- What each backend's window does ---------------------------------
+  // Shows the window, the focus on the first control in tab order.
+  virtual void showImpl(WindowRole role) = 0;
+  // Runs the toolkit's loop until the window is closed and destroyed.
+  virtual void waitUntilClosedImpl() = 0;
+  // Open and on the screen, so a message box can stand over it.
+  [[nodiscard]] virtual bool isShowingImpl() const = 0;
+  // Makes the window modal: above the owner it was opened with (if any),
+  // which takes no input until the window closes.
+  virtual void makeModalImpl() = 0;
+  // Takes the window off the screen, and puts it back where it was. Asked
+  // of the main window only where the system watches a start (Linux's
+  // Wine), so a backend on a target that never does need not.
+  virtual void hideImpl() {}
+  virtual void showAgainImpl() {}
+  // Notes the control with the focus, for toolkits that take it away from
+  // a window a modal window or message box disables.
+  virtual void rememberFocusImpl() {}
+  // Once a modal window over this one has gone: where the toolkit does not
+  // give this one the activation back by itself, takes it.
+  virtual void activateAfterModalImpl() {}
+
   Form& form_;
   std::vector<std::pair<ControlId, std::unique_ptr<Browser>>> browsers_;
 };
@@ -179,24 +179,65 @@ class WindowBackend : public WindowServices {
   void hideWindowsWhileStarting();
   void showWindowsAgain();
 
+ private:
+  template <typename Window>
+  friend class WindowBackendFor;
+  // Only WindowBackendFor derives from here, so every window these rules
+  // hold is of its backend's type.
+  WindowBackend() = default;
+
+  // WindowBackendFor's, which hands them to the backend typed.
+  virtual std::unique_ptr<BackendWindow> openBackendWindow(Form& form, BackendWindow* owner) = 0;
+  virtual void showBackendMessageBox(const std::string& text, MessageStyle style,
+                                     const std::string& title, BackendWindow* owner) = 0;
+
+  BackendWindow* main_ = nullptr;   // while run() shows it
+  BackendWindow* modal_ = nullptr;  // while showModal shows it
+};
+
+// The window rules over a backend whose windows are `Window`s: the backend
+// sees its own windows, typed, in its hooks and accessors.
+template <typename Window>
+class WindowBackendFor : public WindowBackend {
+ public:
+  // The main window while run() shows it, else nullptr.
+  [[nodiscard]] Window* mainWindow() const { return typed(main_); }
+  // The window showModal shows, while it shows.
+  [[nodiscard]] Window* modalWindow() const { return typed(modal_); }
+
  protected:
   // --- What each backend does ------------------------------------------
   // Builds the form's window, its controls and their browsers; `owner`, if
   // any, is the window a modal one will stand over.
-  virtual std::unique_ptr<BackendWindow> openWindow(Form& form, BackendWindow* owner) = 0;
+  virtual std::unique_ptr<Window> openWindowImpl(Form& form, Window* owner) = 0;
   // A modal message box over `owner` (none: on its own), returning when the
   // player dismisses it. `text` is as it is to show.
-  virtual void showMessageBox(const std::string& text, MessageStyle style, const std::string& title,
-                              BackendWindow* owner) = 0;
-
-  // The main window while run() shows it, else nullptr.
-  [[nodiscard]] BackendWindow* mainBackendWindow() const { return main_; }
-  // The window showModal shows, while it shows.
-  [[nodiscard]] BackendWindow* modalBackendWindow() const { return modal_; }
+  virtual void showMessageBoxImpl(const std::string& text, MessageStyle style,
+                                  const std::string& title, Window* owner) = 0;
 
  private:
-  BackendWindow* main_ = nullptr;
-  BackendWindow* modal_ = nullptr;
+  std::unique_ptr<BackendWindow> openBackendWindow(Form& form, BackendWindow* owner) final {
+    return openWindowImpl(form, typed(owner));
+  }
+  void showBackendMessageBox(const std::string& text, MessageStyle style, const std::string& title,
+                             BackendWindow* owner) final {
+    showMessageBoxImpl(text, style, title, typed(owner));
+  }
+  // Every window the rules hold came from openWindowImpl: the one place
+  // its type is taken back.
+  static Window* typed(BackendWindow* window) { return static_cast<Window*>(window); }
+};
+
+// A target's platform services whose message boxes are the window rules'
+// (showMessageOverWindows), over a backend whose windows are `Window`s.
+template <typename Services, typename Window>
+class PlatformWithWindows : public Services, public WindowBackendFor<Window> {
+ public:
+  using Services::Services;
+
+  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
+    this->showMessageOverWindows(text, style, title);
+  }
 };
 
 }  // namespace velunara

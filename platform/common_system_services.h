@@ -2,9 +2,9 @@
 // The platform services every target has that need only the operating
 // system, implemented once per target (linux/system_services.cpp,
 // win32/system_services.cpp). Starting a program differs from target to
-// target: each declares SystemServices, these and its start, in its own
-// linux/system_services.h or win32/system_services.h, which the build puts
-// on the include path as "system_services.h" for its target alone.
+// target: each declares its services, these and its start, in its own
+// header (LinuxSystemServices in linux/system_services.h,
+// Win32SystemServices in win32/system_services.h).
 
 #include "platform_services.h"
 

@@ -45,8 +45,10 @@ void drawOwnTitleBar(GtkWindow* window) {
 
 }  // namespace
 
-FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, BrowserContext& browsers)
+GtkFormWindow::GtkFormWindow(Form& form, const GtkFormWindow* owner,
+                             const GtkBuiltInPictures& pictures, BrowserContext& browsers)
     : BackendWindow(form),
+      owner_(owner),
       pictures_(pictures),
       browsers_(browsers),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
@@ -75,7 +77,7 @@ FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, BrowserConte
   gtk_widget_show_all(client_);
 }
 
-void FormWindow::layOut(int dpi) {
+void GtkFormWindow::layOut(int dpi) {
   dpi_ = dpi;
   const FormLayout& layout = form().layout();
   gtk_widget_set_size_request(client_, twipsToPixels(layout.clientWidth, dpi),
@@ -87,11 +89,11 @@ void FormWindow::layOut(int dpi) {
   }
 }
 
-FormWindow::~FormWindow() {
+GtkFormWindow::~GtkFormWindow() {
   if (window_ != nullptr) gtk_widget_destroy(window_);
 }
 
-GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
+GtkWidget* GtkFormWindow::createControl(const ControlLayout& layout) {
   Control& control = controls_.emplace_back(Control{&layout, nullptr});
   switch (layout.kind) {
     case ControlKind::Picture:
@@ -130,7 +132,7 @@ GtkWidget* FormWindow::createControl(const ControlLayout& layout) {
 }
 
 // Tab follows the layout's tab order, whatever the controls' places.
-void FormWindow::setFocusChain(GtkContainer* client) {
+void GtkFormWindow::setFocusChain(GtkContainer* client) {
   GList* chain = nullptr;
   for (const ControlLayout* layout : controlsInTabOrder(form().layout())) {
     if (layout->tabIndex) chain = g_list_append(chain, control(layout->id));
@@ -142,7 +144,7 @@ void FormWindow::setFocusChain(GtkContainer* client) {
   g_list_free(chain);
 }
 
-GtkWidget* FormWindow::control(ControlId id) const {
+GtkWidget* GtkFormWindow::control(ControlId id) const {
   for (const Control& control : controls_) {
     if (control.layout->id == id) return control.widget;
   }
@@ -150,42 +152,42 @@ GtkWidget* FormWindow::control(ControlId id) const {
 }
 
 // GTK shows a main window and a modal one alike.
-void FormWindow::show(WindowRole /*role*/) {
+void GtkFormWindow::showImpl(WindowRole /*role*/) {
   const auto order = controlsInTabOrder(form().layout());
   if (!order.empty() && order.front()->tabIndex) gtk_widget_grab_focus(control(order.front()->id));
   gtk_widget_show(window_);
 }
 
-bool FormWindow::isShowing() const { return window_ != nullptr && gtk_widget_get_visible(window_); }
+bool GtkFormWindow::isShowingImpl() const {
+  return window_ != nullptr && gtk_widget_get_visible(window_);
+}
 
-void FormWindow::makeModalOver(BackendWindow* owner) {
+void GtkFormWindow::makeModalImpl() {
   gtk_window_set_modal(window(), TRUE);
   // A dialog, as GTK's message boxes are: a desktop that centres dialogs
   // over the window they belong to does so with this one too.
   gtk_window_set_type_hint(window(), GDK_WINDOW_TYPE_HINT_DIALOG);
   // Kept above its owner, which takes no input meanwhile.
-  if (owner != nullptr) {
-    gtk_window_set_transient_for(window(), static_cast<FormWindow*>(owner)->window());
-  }
+  if (owner_ != nullptr) gtk_window_set_transient_for(window(), owner_->window());
 }
 
-void FormWindow::hide() {
+void GtkFormWindow::hideImpl() {
   if (window_ == nullptr) return;
   gtk_window_get_position(window(), &placeWhenHidden_.x, &placeWhenHidden_.y);
   gtk_widget_hide(window_);
   flush();
 }
 
-void FormWindow::showAgain() {
+void GtkFormWindow::showAgainImpl() {
   if (window_ == nullptr) return;
   gtk_window_move(window(), placeWhenHidden_.x, placeWhenHidden_.y);
   gtk_widget_show(window_);
   flush();
 }
 
-void FormWindow::flush() const { gdk_display_flush(gtk_widget_get_display(window_)); }
+void GtkFormWindow::flush() const { gdk_display_flush(gtk_widget_get_display(window_)); }
 
-void FormWindow::waitUntilClosed() {
+void GtkFormWindow::waitUntilClosedImpl() {
   if (window_ == nullptr) return;
   const GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   closing_ = loop.get();
@@ -195,15 +197,15 @@ void FormWindow::waitUntilClosed() {
 
 // A fixed single border with a caption and a close box: the window manager
 // offers moving and closing only, no minimize, maximize or resize.
-void FormWindow::onRealize(GtkWidget* window, gpointer /*self*/) {
+void GtkFormWindow::onRealize(GtkWidget* window, gpointer /*self*/) {
   GdkWindow* const frame = gtk_widget_get_window(window);
   gdk_window_set_functions(frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
   gdk_window_set_decorations(
       frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
 }
 
-void FormWindow::onDestroy(GtkWidget* /*window*/, gpointer self) {
-  auto* const form = static_cast<FormWindow*>(self);
+void GtkFormWindow::onDestroy(GtkWidget* /*window*/, gpointer self) {
+  auto* const form = static_cast<GtkFormWindow*>(self);
   form->window_ = nullptr;
   if (form->closing_ != nullptr) g_main_loop_quit(form->closing_);
 }
@@ -216,23 +218,24 @@ void boundTextResolution(GdkScreen* screen) {
   }
 }
 
-void FormWindow::onResolutionChanged(GdkScreen* screen, GParamSpec* /*property*/, gpointer self) {
+void GtkFormWindow::onResolutionChanged(GdkScreen* screen, GParamSpec* /*property*/,
+                                        gpointer self) {
   boundTextResolution(screen);  // comes back here if it changes it
-  auto* const form = static_cast<FormWindow*>(self);
+  auto* const form = static_cast<GtkFormWindow*>(self);
   if (form->isOpen() && textDpi(screen) != form->dpi_) form->layOut(textDpi(screen));
 }
 
-void FormWindow::onClicked(GtkButton* button, gpointer self) {
+void GtkFormWindow::onClicked(GtkButton* button, gpointer self) {
   const auto id =
       static_cast<ControlId>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), kControlId)));
-  static_cast<FormWindow*>(self)->form().click(id);
+  static_cast<GtkFormWindow*>(self)->form().click(id);
 }
 
 // The title picture fills the control, each axis scaled on its own, drawn
 // pixel for pixel at the screen's scale from the frame that covers it.
-gboolean FormWindow::onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self) {
+gboolean GtkFormWindow::onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self) {
   const int scale = gtk_widget_get_scale_factor(picture);
-  GdkPixbuf* const title = static_cast<FormWindow*>(self)->pictures_.title.at(
+  GdkPixbuf* const title = static_cast<GtkFormWindow*>(self)->pictures_.title.at(
       gtk_widget_get_allocated_width(picture) * scale,
       gtk_widget_get_allocated_height(picture) * scale);
   if (title == nullptr) return FALSE;

@@ -18,7 +18,7 @@
 namespace velunara {
 
 // The pictures built into the launcher.
-struct BuiltInPictures {
+struct GtkBuiltInPictures {
   TitlePicture title;          // drawn by every picture control
   GObjectPtr<GdkPixbuf> icon;  // the window icon of forms that have one
 };
@@ -29,30 +29,32 @@ struct BuiltInPictures {
 // Before the first window, and again whenever the desktop changes it.
 void boundTextResolution(GdkScreen* screen);
 
-class FormWindow final : public BackendWindow {
+class GtkFormWindow final : public BackendWindow {
  public:
-  // Builds the window and its controls; nothing shows until show(). The
-  // browser controls' pages live in `browsers`, which must outlive the window.
-  FormWindow(Form& form, const BuiltInPictures& pictures, BrowserContext& browsers);
+  // Builds the window and its controls, to stand over `owner` if any once
+  // modal; nothing shows until the backend shows it. The browser controls'
+  // pages live in `browsers`, which must outlive the window.
+  GtkFormWindow(Form& form, const GtkFormWindow* owner, const GtkBuiltInPictures& pictures,
+                BrowserContext& browsers);
   // Destroys the window unless it is already closed.
-  ~FormWindow() override;
-
-  void show(WindowRole role) override;
-  // Runs the main loop until the window is closed.
-  void waitUntilClosed() override;
-  [[nodiscard]] bool isShowing() const override;
-  void makeModalOver(BackendWindow* owner) override;
-  // Put back where it was: a window shown again is otherwise placed as a
-  // new one. Where the display server lets no program place its windows
-  // (Wayland), it places it.
-  void hide() override;
-  void showAgain() override;
+  ~GtkFormWindow() override;
 
   [[nodiscard]] GtkWindow* window() const { return GTK_WINDOW(window_); }
   [[nodiscard]] GtkWidget* control(ControlId id) const;
   [[nodiscard]] bool isOpen() const { return window_ != nullptr; }
 
  private:
+  void showImpl(WindowRole role) override;
+  // Runs the main loop until the window is closed.
+  void waitUntilClosedImpl() override;
+  [[nodiscard]] bool isShowingImpl() const override;
+  void makeModalImpl() override;
+  // Put back where it was: a window shown again is otherwise placed as a
+  // new one. Where the display server lets no program place its windows
+  // (Wayland), it places it.
+  void hideImpl() override;
+  void showAgainImpl() override;
+
   struct Control {
     const ControlLayout* layout;
     GtkWidget* widget;
@@ -72,7 +74,8 @@ class FormWindow final : public BackendWindow {
   static gboolean onDraw(GtkWidget* picture, cairo_t* cairo, gpointer self);
   static void onResolutionChanged(GdkScreen* screen, GParamSpec* property, gpointer self);
 
-  const BuiltInPictures& pictures_;
+  const GtkFormWindow* owner_;
+  const GtkBuiltInPictures& pictures_;
   BrowserContext& browsers_;
   GtkWidget* window_;
   GtkWidget* client_;

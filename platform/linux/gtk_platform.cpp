@@ -46,14 +46,14 @@ GtkPlatform::GtkPlatform(std::string webKitLibrary)
   if (GdkScreen* const screen = gdk_screen_get_default()) boundTextResolution(screen);
 }
 
-std::unique_ptr<BackendWindow> GtkPlatform::openWindow(Form& form, BackendWindow* /*owner*/) {
-  return std::make_unique<FormWindow>(form, pictures_, browsers_);
+std::unique_ptr<GtkFormWindow> GtkPlatform::openWindowImpl(Form& form, GtkFormWindow* owner) {
+  return std::make_unique<GtkFormWindow>(form, owner, pictures_, browsers_);
 }
 
-void GtkPlatform::showMessageBox(const std::string& text, MessageStyle style,
-                                 const std::string& title, BackendWindow* owner) {
+void GtkPlatform::showMessageBoxImpl(const std::string& text, MessageStyle style,
+                                     const std::string& title, GtkFormWindow* owner) {
   const bool stop = style == MessageStyle::Stop;
-  GtkWindow* const parent = owner != nullptr ? static_cast<FormWindow*>(owner)->window() : nullptr;
+  GtkWindow* const parent = owner != nullptr ? owner->window() : nullptr;
   GtkWidget* const dialog =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, stop ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO,
                              GTK_BUTTONS_OK, "%s", linesForGtk(text).c_str());

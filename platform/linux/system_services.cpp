@@ -2,7 +2,7 @@
 // folders; the install folder's name need not be UTF-8 (a folder unpacked
 // from a Windows archive keeps its Shift_JIS name), and is used as it is.
 
-#include "system_services.h"
+#include "linux/system_services.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -127,7 +127,7 @@ std::optional<std::string> CommonSystemServices::readFirstItem(const std::string
       shiftJisToUtf8);
 }
 
-ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*show*/) {
+ProcessStart LinuxSystemServices::startProcess(const std::string& path, ShowState /*show*/) {
   // The system would say only that access was denied.
   if (struct stat info{}; ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     return {std::nullopt, std::string(kFolderNotAProgram)};
@@ -149,10 +149,10 @@ ProcessStart SystemServices::startProcess(const std::string& path, ShowState /*s
   }
   bool hidden = false;
   ProcessStart started = startUnderWine(path, environment, wineWatch_, [&] {
-    hideWindowsWhileStarting();
+    hideWindowsImpl();
     hidden = true;
   });
-  if (!started.processId && hidden) showWindowsAgain();
+  if (!started.processId && hidden) showWindowsAgainImpl();
   return started;
 }
 

@@ -9,9 +9,9 @@
 
 namespace velunara {
 
-class SystemServices : public CommonSystemServices {
+class LinuxSystemServices : public CommonSystemServices {
  public:
-  explicit SystemServices(WineWatch wineWatch = {}) : wineWatch_(wineWatch) {}
+  explicit LinuxSystemServices(WineWatch wineWatch = {}) : wineWatch_(wineWatch) {}
 
   ProcessStart startProcess(const std::string& path, ShowState show) override;
 
@@ -19,8 +19,8 @@ class SystemServices : public CommonSystemServices {
   // While a start under Wine is watched the window backend takes the
   // launcher's windows off the screen, so the player sees the launcher go
   // at once, and puts them back should the start fail.
-  virtual void hideWindowsWhileStarting() {}
-  virtual void showWindowsAgain() {}
+  virtual void hideWindowsImpl() {}
+  virtual void showWindowsAgainImpl() {}
   // Whether the system has the locale `name`, asked of the Japanese ones
   // before a start under Wine.
   virtual bool hasLocale(const std::string& name) { return systemHasLocale(name); }

@@ -3,7 +3,7 @@
 // the launcher itself rather than the system's stretching: the same result
 // wherever it runs, and a shrink that never skips a pixel.
 
-#include "jpeg_decoder.h"
+#include "picture/jpeg_decoder.h"
 
 namespace velunara {
 

@@ -12,6 +12,8 @@
 
 #include "manual_links.h"
 #include "on_screen_texts.h"
+#include "win32/com_object.h"
+#include "win32/event_arguments.h"
 #include "win32/file_url.h"
 #include "win32/file_url_escapes.h"
 #include "win32/scoped_win.h"
@@ -74,40 +76,6 @@ class InsideEvent {
   }
 };
 
-// The argument `index` of an event, counted from the first: the control
-// passes them last first.
-const VARIANT* argument(const DISPPARAMS& arguments, UINT index) {
-  return index < arguments.cArgs ? &arguments.rgvarg[arguments.cArgs - 1 - index] : nullptr;
-}
-
-// A Cancel argument, by reference.
-VARIANT_BOOL* cancelOf(const VARIANT* value) {
-  return value != nullptr && value->vt == (VT_BYREF | VT_BOOL) ? value->pboolVal : nullptr;
-}
-
-// A text argument, given itself or by reference.
-std::wstring textOf(const VARIANT* value) {
-  if (value != nullptr && value->vt == (VT_BYREF | VT_VARIANT)) value = value->pvarVal;
-  if (value != nullptr && value->vt == (VT_BYREF | VT_BSTR)) {
-    return value->pbstrVal != nullptr && *value->pbstrVal != nullptr ? *value->pbstrVal : L"";
-  }
-  return value != nullptr && value->vt == VT_BSTR && value->bstrVal != nullptr ? value->bstrVal
-                                                                               : L"";
-}
-
-IDispatch* dispatchOf(const VARIANT* value) {
-  if (value == nullptr) return nullptr;
-  if (value->vt == VT_DISPATCH) return value->pdispVal;
-  if (value->vt == (VT_BYREF | VT_DISPATCH) && value->ppdispVal != nullptr) {
-    return *value->ppdispVal;
-  }
-  return nullptr;
-}
-
-LONG numberOf(const VARIANT* value) {
-  return value != nullptr && (value->vt == VT_I4 || value->vt == VT_UI4) ? value->lVal : 0;
-}
-
 bool isDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 
 // Keys that would open a window of the engine's own: a new browser window
@@ -134,17 +102,16 @@ bool followsALink(WPARAM key) { return key == VK_RETURN || key == VK_SPACE; }
 // launcher's own window is; gives no script error a box (IOleCommandTarget);
 // lets no key open a window; shows the host's own context menu, and the
 // page's own message boxes itself (IDocHostShowUI).
-class BrowserHost::Site final : public IOleClientSite,
-                                public IOleInPlaceSite,
-                                public IOleInPlaceFrame,
-                                public IDocHostUIHandler,
-                                public IDocHostShowUI,
-                                public IOleCommandTarget {
+class BrowserHost::Site final
+    : public ComObject<Site, Offers<IOleClientSite, IID_IOleClientSite>,
+                       Offers<IOleInPlaceSite, IID_IOleWindow, IID_IOleInPlaceSite>,
+                       Offers<IOleInPlaceFrame, IID_IOleInPlaceUIWindow, IID_IOleInPlaceFrame>,
+                       Offers<IDocHostUIHandler, IID_IDocHostUIHandler>,
+                       Offers<IDocHostShowUI, __uuidof(IDocHostShowUI)>,
+                       Offers<IOleCommandTarget, IID_IOleCommandTarget>> {
  public:
   Site(BrowserHost& host, HWND window, const RECT& place)
       : host_(&host), window_(window), place_(place) {}
-  Site(const Site&) = delete;
-  Site& operator=(const Site&) = delete;
 
   void setPlace(const RECT& place) { place_ = place; }
   [[nodiscard]] IOleInPlaceActiveObject* activeObject() const { return active_.get(); }
@@ -153,31 +120,6 @@ class BrowserHost::Site final : public IOleClientSite,
     host_ = nullptr;
     active_.reset();
   }
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IOleClientSite) {
-      *out = static_cast<IOleClientSite*>(this);
-    } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite) {
-      *out = static_cast<IOleInPlaceSite*>(this);
-    } else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame) {
-      *out = static_cast<IOleInPlaceFrame*>(this);
-    } else if (iid == IID_IDocHostUIHandler) {
-      *out = static_cast<IDocHostUIHandler*>(this);
-    } else if (iid == __uuidof(IDocHostShowUI)) {
-      *out = static_cast<IDocHostShowUI*>(this);
-    } else if (iid == IID_IOleCommandTarget) {
-      *out = static_cast<IOleCommandTarget*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
 
   // IOleClientSite
   HRESULT STDMETHODCALLTYPE SaveObject() override { return S_OK; }
@@ -346,9 +288,8 @@ class BrowserHost::Site final : public IOleClientSite,
 
  private:
   ~Site() = default;
-  friend class References<Site>;
+  friend ComObject;
 
-  References<Site> references_;
   BrowserHost* host_;
   HWND window_;
   RECT place_;
@@ -356,26 +297,12 @@ class BrowserHost::Site final : public IOleClientSite,
 };
 
 // The control's events (DWebBrowserEvents2), passed on to the host.
-class BrowserHost::Events final : public IDispatch {
+class BrowserHost::Events final
+    : public ComObject<Events, Offers<IDispatch, IID_IDispatch, DIID_DWebBrowserEvents2>> {
  public:
   explicit Events(BrowserHost& host) : host_(&host) {}
-  Events(const Events&) = delete;
-  Events& operator=(const Events&) = delete;
 
   void forgetHost() { host_ = nullptr; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid != IID_IUnknown && iid != IID_IDispatch && iid != DIID_DWebBrowserEvents2) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     if (count != nullptr) *count = 0;
@@ -429,9 +356,8 @@ class BrowserHost::Events final : public IDispatch {
 
  private:
   ~Events() = default;
-  friend class References<Events>;
+  friend ComObject;
 
-  References<Events> references_;
   BrowserHost* host_;
 };
 

@@ -12,22 +12,6 @@
 
 namespace velunara {
 
-// Counts the references to a small COM object of our own, which starts with
-// one; the last Release deletes it (a friend, where its destructor is private).
-template <typename Object>
-class References {
- public:
-  ULONG add() { return ++count_; }
-  ULONG release(Object* object) {
-    const ULONG left = --count_;
-    if (left == 0) delete object;
-    return left;
-  }
-
- private:
-  ULONG count_ = 1;
-};
-
 // Holds one reference to a COM object and releases it when destroyed.
 template <typename T>
 class ComPtr {

@@ -1,6 +1,6 @@
 // The operating-system services on Windows, through the W APIs only.
 
-#include "system_services.h"
+#include "win32/system_services.h"
 
 #include <windows.h>
 
@@ -87,7 +87,7 @@ std::optional<std::string> CommonSystemServices::readFirstItem(const std::string
       shiftJisToUtf8);
 }
 
-ProcessStart SystemServices::startProcess(const std::string& path, ShowState show) {
+ProcessStart Win32SystemServices::startProcess(const std::string& path, ShowState show) {
   return startProgram(widen(path), show);
 }
 

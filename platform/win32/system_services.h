@@ -6,7 +6,7 @@
 
 namespace velunara {
 
-class SystemServices : public CommonSystemServices {
+class Win32SystemServices : public CommonSystemServices {
  public:
   ProcessStart startProcess(const std::string& path, ShowState show) override;
 };

@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 
-#include "picture_scale.h"
+#include "picture/picture_scale.h"
 
 namespace velunara {
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "on_screen_texts.h"
 #include "win32/resource_ids.h"
 #include "win32/system_library.h"
 #include "win32/wide.h"
@@ -24,8 +25,9 @@ DWORD extendedStyle(const FormLayout& layout) {
 HINSTANCE program() { return ::GetModuleHandleW(nullptr); }
 
 [[noreturn]] void cannotContinue(const wchar_t* what) {
-  // Nothing of the launcher works without its windows: say so and end.
-  ::MessageBoxW(nullptr, what, L"Velunara", MB_OK | MB_ICONSTOP);
+  // Nothing of the launcher works without its windows: say so, titled as
+  // every error box is, and end.
+  ::MessageBoxW(nullptr, what, widen(texts::kErrorTitle).c_str(), MB_OK | MB_ICONSTOP);
   std::exit(EXIT_FAILURE);
 }
 
@@ -73,8 +75,8 @@ void askForScaledFrame(HWND window) {
 
 }  // namespace
 
-FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, HWND owner,
-                       const CLSID& browserClass)
+Win32FormWindow::Win32FormWindow(Form& form, const Win32BuiltInPictures& pictures, HWND owner,
+                                 const CLSID& browserClass)
     : BackendWindow(form), pictures_(pictures), owner_(owner), browserClass_(browserClass) {
   static const bool registered = [] {
     WNDCLASSEXW windowClass{};
@@ -96,31 +98,31 @@ FormWindow::FormWindow(Form& form, const BuiltInPictures& pictures, HWND owner,
   }
 }
 
-FormWindow::~FormWindow() {
+Win32FormWindow::~Win32FormWindow() {
   enableOwner();
   if (window_ != nullptr) ::DestroyWindow(window_);
 }
 
-const BrowserHost* FormWindow::browserHost() const {
+const BrowserHost* Win32FormWindow::browserHost() const {
   for (const Control& control : controls_) {
     if (control.host != nullptr) return control.host;
   }
   return nullptr;
 }
 
-HWND FormWindow::control(ControlId id) const {
+HWND Win32FormWindow::control(ControlId id) const {
   for (const Control& control : controls_) {
     if (control.layout->id == id) return control.window;
   }
   return nullptr;
 }
 
-void FormWindow::show(WindowRole role) {
+void Win32FormWindow::showImpl(WindowRole role) {
   ::ShowWindow(window_, role == WindowRole::Main ? SW_SHOWDEFAULT : SW_SHOWNORMAL);
   ::UpdateWindow(window_);
 }
 
-void FormWindow::waitUntilClosed() {
+void Win32FormWindow::waitUntilClosedImpl() {
   MSG message{};
   while (isOpen()) {
     const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
@@ -136,21 +138,23 @@ void FormWindow::waitUntilClosed() {
   }
 }
 
-bool FormWindow::isShowing() const { return window_ != nullptr && ::IsWindowVisible(window_); }
+bool Win32FormWindow::isShowingImpl() const {
+  return window_ != nullptr && ::IsWindowVisible(window_);
+}
 
-void FormWindow::activateAfterModal() {
+void Win32FormWindow::activateAfterModalImpl() {
   if (window_ != nullptr && ::IsWindow(window_)) ::SetForegroundWindow(window_);
 }
 
 // The owner was given when the window was made.
-void FormWindow::makeModalOver(BackendWindow* /*owner*/) {
+void Win32FormWindow::makeModalImpl() {
   if (owner_ != nullptr && ::IsWindowEnabled(owner_)) {
     ::EnableWindow(owner_, FALSE);
     ownerDisabled_ = true;
   }
 }
 
-void FormWindow::enableOwner() {
+void Win32FormWindow::enableOwner() {
   // Before this window goes, so the owner is the one activated next.
   if (ownerDisabled_) {
     ::EnableWindow(owner_, TRUE);
@@ -158,7 +162,7 @@ void FormWindow::enableOwner() {
   }
 }
 
-bool FormWindow::translate(MSG& message) {
+bool Win32FormWindow::translate(MSG& message) {
   if (window_ == nullptr || (message.hwnd != window_ && !::IsChild(window_, message.hwnd))) {
     return false;
   }
@@ -170,16 +174,16 @@ bool FormWindow::translate(MSG& message) {
   return ::IsDialogMessageW(window_, &message) != FALSE;
 }
 
-LRESULT CALLBACK FormWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
+LRESULT CALLBACK Win32FormWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                                  LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* const self =
-        static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        static_cast<Win32FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->window_ = window;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     askForScaledFrame(window);
   }
-  auto* const self = reinterpret_cast<FormWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* const self = reinterpret_cast<Win32FormWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     self->window_ = nullptr;
@@ -189,7 +193,7 @@ LRESULT CALLBACK FormWindow::windowProcedure(HWND window, UINT message, WPARAM w
   return self->handle(message, wParam, lParam);
 }
 
-LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       onCreate();
@@ -223,7 +227,7 @@ LRESULT FormWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void FormWindow::onCreate() {
+void Win32FormWindow::onCreate() {
   dpi_ = ::GetDpiForWindow(window_);
   // Windows tabs through controls in the order they were made.
   const std::vector<const ControlLayout*> order = controlsInTabOrder(form().layout());
@@ -259,7 +263,7 @@ void FormWindow::onCreate() {
   layOut(dpi_);
 }
 
-SIZE FormWindow::frameSize(UINT dpi) const {
+SIZE Win32FormWindow::frameSize(UINT dpi) const {
   const FormLayout& layout = form().layout();
   const int dpiValue = static_cast<int>(dpi);
   RECT frame{0, 0, twipsToPixels(layout.clientWidth, dpiValue),
@@ -268,7 +272,7 @@ SIZE FormWindow::frameSize(UINT dpi) const {
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-void FormWindow::layOut(UINT dpi, const RECT* suggested) {
+void Win32FormWindow::layOut(UINT dpi, const RECT* suggested) {
   dpi_ = dpi;
   const FormLayout& layout = form().layout();
   const int dpiValue = static_cast<int>(dpi);
@@ -308,7 +312,7 @@ void FormWindow::layOut(UINT dpi, const RECT* suggested) {
   setIcons(dpi);
 }
 
-void FormWindow::setIcons(UINT dpi) {
+void Win32FormWindow::setIcons(UINT dpi) {
   if (!form().layout().hasIcon) return;
   HICON const bigIcon = gameIcon(::GetSystemMetricsForDpi(SM_CXICON, dpi));
   HICON const smallIcon = gameIcon(::GetSystemMetricsForDpi(SM_CXSMICON, dpi));
@@ -319,7 +323,7 @@ void FormWindow::setIcons(UINT dpi) {
   smallIcon_.reset(smallIcon);
 }
 
-void FormWindow::focusFirst() {
+void Win32FormWindow::focusFirst() {
   for (const Control& control : controls_) {
     if (!control.layout->tabIndex) continue;
     if (control.host != nullptr) {
@@ -331,12 +335,12 @@ void FormWindow::focusFirst() {
   }
 }
 
-void FormWindow::rememberFocus() {
+void Win32FormWindow::rememberFocusImpl() {
   HWND const focus = ::GetFocus();
   if (focus != nullptr && window_ != nullptr && ::IsChild(window_, focus)) lastFocus_ = focus;
 }
 
-void FormWindow::onCommand(int id, int code) {
+void Win32FormWindow::onCommand(int id, int code) {
   if (id == IDOK) {
     // Enter, with no default button: press the button that has the focus.
     HWND const focus = ::GetFocus();
@@ -357,7 +361,7 @@ void FormWindow::onCommand(int id, int code) {
   }
 }
 
-void FormWindow::onDrawItem(const DRAWITEMSTRUCT& item) {
+void Win32FormWindow::onDrawItem(const DRAWITEMSTRUCT& item) {
   for (const Control& control : controls_) {
     if (control.window == item.hwndItem && control.layout->kind == ControlKind::Picture) {
       pictures_.title.draw(item.hDC, item.rcItem);
@@ -365,9 +369,9 @@ void FormWindow::onDrawItem(const DRAWITEMSTRUCT& item) {
   }
 }
 
-void FormWindow::onActivate(bool active) {
+void Win32FormWindow::onActivate(bool active) {
   if (!active) {
-    rememberFocus();
+    rememberFocusImpl();
   } else if (lastFocus_ != nullptr && ::IsChild(window_, lastFocus_)) {
     ::SetFocus(lastFocus_);
   } else {
@@ -378,26 +382,26 @@ void FormWindow::onActivate(bool active) {
 // Asked before the window moves to a monitor of another DPI: the size its
 // layout has there, so the rectangle the system then suggests fits it
 // exactly and the window does not flip back as it crosses the edge.
-void FormWindow::onGetDpiScaledSize(UINT dpi, SIZE& size) const { size = frameSize(dpi); }
+void Win32FormWindow::onGetDpiScaledSize(UINT dpi, SIZE& size) const { size = frameSize(dpi); }
 
-void FormWindow::onDpiChanged(UINT dpi, const RECT& suggested) { layOut(dpi, &suggested); }
+void Win32FormWindow::onDpiChanged(UINT dpi, const RECT& suggested) { layOut(dpi, &suggested); }
 
 // Not while a browser control is inside one of its events, whichever
 // window's: the loop of a box it shows would destroy the control under it
 // (an owner takes its owned windows along). Closed once that has returned.
-void FormWindow::onClose() {
+void Win32FormWindow::onClose() {
   if (BrowserHost::closeLater(window_)) return;
   enableOwner();
   ::ShowWindow(window_, SW_HIDE);
   ::PostMessageW(window_, kDestroyLater, 0, 0);
 }
 
-void FormWindow::onDestroyLater() {
+void Win32FormWindow::onDestroyLater() {
   if (BrowserHost::closeLater(window_)) return;
   ::DestroyWindow(window_);
 }
 
-void FormWindow::onDestroy() {
+void Win32FormWindow::onDestroy() {
   // While the window the controls live in still exists.
   for (Control& control : controls_) control.host = nullptr;
   destroyBrowsers();

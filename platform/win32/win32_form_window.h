@@ -15,30 +15,19 @@ namespace velunara {
 
 // The pictures built into the launcher that every window shares; the icon
 // each window loads at the sizes its DPI asks for.
-struct BuiltInPictures {
+struct Win32BuiltInPictures {
   TitlePicture title;  // drawn by every picture control
 };
 
-class FormWindow final : public BackendWindow {
+class Win32FormWindow final : public BackendWindow {
  public:
   // Creates the window and its controls, hidden, owned by `owner` if any;
   // browser controls are of class `browserClass`.
-  FormWindow(Form& form, const BuiltInPictures& pictures, HWND owner, const CLSID& browserClass);
+  Win32FormWindow(Form& form, const Win32BuiltInPictures& pictures, HWND owner,
+                  const CLSID& browserClass);
   // Destroys the window unless it is already closed.
-  ~FormWindow() override;
+  ~Win32FormWindow() override;
 
-  // The main window as the program's start-up info asks; a modal one normally.
-  void show(WindowRole role) override;
-  // Dispatches messages until the window has closed.
-  void waitUntilClosed() override;
-  [[nodiscard]] bool isShowing() const override;
-  // Keeps the owner disabled until this window closes.
-  void makeModalOver(BackendWindow* owner) override;
-  // Notes which control has the focus, to give it back when the window is
-  // active again: disabling takes the focus away first.
-  void rememberFocus() override;
-  // Windows activates the next window in z-order, not necessarily the owner.
-  void activateAfterModal() override;
   // Offers a queued message to the browser controls and the dialog
   // manager; true when one of them used it.
   bool translate(MSG& message);
@@ -55,6 +44,19 @@ class FormWindow final : public BackendWindow {
   static int controlWindowId(ControlId id) { return 100 + static_cast<int>(id); }
 
  private:
+  // The main window as the program's start-up info asks; a modal one normally.
+  void showImpl(WindowRole role) override;
+  // Dispatches messages until the window has closed.
+  void waitUntilClosedImpl() override;
+  [[nodiscard]] bool isShowingImpl() const override;
+  // Keeps the owner disabled until this window closes.
+  void makeModalImpl() override;
+  // Notes which control has the focus, to give it back when the window is
+  // active again: disabling takes the focus away first.
+  void rememberFocusImpl() override;
+  // Windows activates the next window in z-order, not necessarily the owner.
+  void activateAfterModalImpl() override;
+
   struct Control {
     const ControlLayout* layout;
     HWND window;        // nullptr for a browser, which makes its own
@@ -90,7 +92,7 @@ class FormWindow final : public BackendWindow {
   void focusFirst();
   void enableOwner();
 
-  const BuiltInPictures& pictures_;
+  const Win32BuiltInPictures& pictures_;
   HWND owner_;
   CLSID browserClass_;
   HWND window_ = nullptr;

@@ -1,47 +1,35 @@
 #pragma once
 // The platform services on Windows: the operating system's half from
-// SystemServices, the window rules from WindowBackend, and message boxes
+// Win32SystemServices, the window rules from WindowBackend, and message boxes
 // and windows in raw Win32. OLE is initialised on the thread when the first
 // window with a browser opens.
 
 #include <optional>
 
 #include "forms.h"
-#include "system_services.h"
 #include "win32/scoped_com.h"
+#include "win32/system_services.h"
 #include "win32/win32_form_window.h"
 #include "window_backend.h"
 
 namespace velunara {
 
-class Win32Platform : public SystemServices, public WindowBackend {
+class Win32Platform : public PlatformWithWindows<Win32SystemServices, Win32FormWindow> {
  public:
   Win32Platform() = default;
   // With browser controls of class `browserClass` rather than the
   // WebBrowser control.
   explicit Win32Platform(const CLSID& browserClass) : browserClass_(browserClass) {}
 
-  void showMessage(const std::string& text, MessageStyle style, const std::string& title) override {
-    showMessageOverWindows(text, style, title);
-  }
-
-  [[nodiscard]] const BuiltInPictures& pictures() const { return pictures_; }
-  // The main window while run() shows it, else nullptr.
-  [[nodiscard]] FormWindow* mainWindow() const {
-    return static_cast<FormWindow*>(mainBackendWindow());
-  }
-  // The window showModal shows, while it shows.
-  [[nodiscard]] FormWindow* modalWindow() const {
-    return static_cast<FormWindow*>(modalBackendWindow());
-  }
+  [[nodiscard]] const Win32BuiltInPictures& pictures() const { return pictures_; }
 
  protected:
-  std::unique_ptr<BackendWindow> openWindow(Form& form, BackendWindow* owner) override;
-  void showMessageBox(const std::string& text, MessageStyle style, const std::string& title,
-                      BackendWindow* owner) override;
+  std::unique_ptr<Win32FormWindow> openWindowImpl(Form& form, Win32FormWindow* owner) override;
+  void showMessageBoxImpl(const std::string& text, MessageStyle style, const std::string& title,
+                          Win32FormWindow* owner) override;
 
  private:
-  BuiltInPictures pictures_;
+  Win32BuiltInPictures pictures_;
   CLSID browserClass_ = CLSID_WebBrowser;
   std::optional<ScopedOleInitialize> ole_;  // from the first browser on
 };

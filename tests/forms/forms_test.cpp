@@ -105,6 +105,16 @@ TEST(FormLayout, NamesCaptionsAndTabOrderAreThoseOfTheWindows) {
   EXPECT_EQ(controlOf(manual, ControlId::ManualBrowser).kind, ControlKind::Browser);
 }
 
+// Tab visits the controls with a tab index by it, then the rest.
+TEST(ControlsInTabOrder, FollowsTheTabIndexThenTheLayout) {
+  std::vector<ControlId> order;
+  for (const ControlLayout* control : controlsInTabOrder(launcherLayout())) {
+    order.push_back(control->id);
+  }
+  EXPECT_EQ(order, (std::vector{ControlId::StartGame, ControlId::Manual, ControlId::About,
+                                ControlId::Quit, ControlId::TitlePicture}));
+}
+
 // Window services that record what the forms ask of them.
 class RecordingWindows final : public WindowServices {
  public:

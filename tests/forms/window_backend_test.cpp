@@ -36,60 +36,63 @@ class ScriptedForm final : public Form {
 
 class LoggedWindow final : public BackendWindow {
  public:
-  LoggedWindow(ScriptedForm& form, Log& log)
-      : BackendWindow(form), name_(form.layout().name), log_(log) {
+  LoggedWindow(ScriptedForm& form, const LoggedWindow* owner, Log& log)
+      : BackendWindow(form),
+        scriptedForm_(form),
+        name_(form.layout().name),
+        owner_(owner),
+        log_(log) {
     log_.push_back("open " + name_);
   }
   LoggedWindow(const LoggedWindow&) = delete;
   LoggedWindow& operator=(const LoggedWindow&) = delete;
   ~LoggedWindow() override { log_.push_back("destroy " + name_); }
 
-  void show(WindowRole role) override {
-    log_.push_back("show " + name_ + (role == WindowRole::Main ? " main" : " modal"));
-    showing_ = true;
-  }
-  void waitUntilClosed() override {
-    if (auto& whileShown = static_cast<ScriptedForm&>(form()).whileShown) whileShown();
-    showing_ = false;
-  }
-  [[nodiscard]] bool isShowing() const override { return showing_; }
-  void makeModalOver(BackendWindow* owner) override {
-    log_.push_back("modal " + name_ + " over " + nameOf(owner));
-  }
-  void hide() override {
-    log_.push_back("hide " + name_);
-    showing_ = false;
-  }
-  void showAgain() override {
-    log_.push_back("show again " + name_);
-    showing_ = true;
-  }
-  void rememberFocus() override { log_.push_back("remember focus " + name_); }
-  void activateAfterModal() override { log_.push_back("activate " + name_); }
-
-  static std::string nameOf(const BackendWindow* window) {
-    return window != nullptr ? static_cast<const LoggedWindow*>(window)->name_ : "nothing";
+  static std::string nameOf(const LoggedWindow* window) {
+    return window != nullptr ? window->name_ : "nothing";
   }
 
  private:
+  void showImpl(WindowRole role) override {
+    log_.push_back("show " + name_ + (role == WindowRole::Main ? " main" : " modal"));
+    showing_ = true;
+  }
+  void waitUntilClosedImpl() override {
+    if (scriptedForm_.whileShown) scriptedForm_.whileShown();
+    showing_ = false;
+  }
+  [[nodiscard]] bool isShowingImpl() const override { return showing_; }
+  void makeModalImpl() override { log_.push_back("modal " + name_ + " over " + nameOf(owner_)); }
+  void hideImpl() override {
+    log_.push_back("hide " + name_);
+    showing_ = false;
+  }
+  void showAgainImpl() override {
+    log_.push_back("show again " + name_);
+    showing_ = true;
+  }
+  void rememberFocusImpl() override { log_.push_back("remember focus " + name_); }
+  void activateAfterModalImpl() override { log_.push_back("activate " + name_); }
+
+  ScriptedForm& scriptedForm_;
   std::string name_;
+  const LoggedWindow* owner_;
   Log& log_;
   bool showing_ = false;
 };
 
-class LoggedBackend final : public WindowBackend {
+// Opens the windows of ScriptedForms only.
+class LoggedBackend final : public WindowBackendFor<LoggedWindow> {
  public:
   Log log;
   std::vector<std::string> shownTexts;
 
-  using WindowBackend::modalBackendWindow;
-
  protected:
-  std::unique_ptr<BackendWindow> openWindow(Form& form, BackendWindow* /*owner*/) override {
-    return std::make_unique<LoggedWindow>(static_cast<ScriptedForm&>(form), log);
+  std::unique_ptr<LoggedWindow> openWindowImpl(Form& form, LoggedWindow* owner) override {
+    return std::make_unique<LoggedWindow>(static_cast<ScriptedForm&>(form), owner, log);
   }
-  void showMessageBox(const std::string& text, MessageStyle /*style*/, const std::string& title,
-                      BackendWindow* owner) override {
+  void showMessageBoxImpl(const std::string& text, MessageStyle /*style*/, const std::string& title,
+                          LoggedWindow* owner) override {
     log.push_back("message " + title + " over " + LoggedWindow::nameOf(owner));
     shownTexts.push_back(text);
   }
@@ -112,7 +115,7 @@ TEST_F(WindowBackendTest, ShowsOneModalWindowAtATimeOverTheMainWindow) {
             (Log{"open frmLaun", "show frmLaun main", "remember focus frmLaun", "open frmManual",
                  "modal frmManual over frmLaun", "show frmManual modal", "destroy frmManual",
                  "activate frmLaun", "destroy frmLaun"}));
-  EXPECT_EQ(backend.modalBackendWindow(), nullptr);
+  EXPECT_EQ(backend.modalWindow(), nullptr);
 }
 
 // A form whose load refuses never shows, and leaves nothing behind.
@@ -173,16 +176,6 @@ TEST_F(WindowBackendTest, WatchedStartHidesTheMainWindowAndShowsItAgain) {
   backend.run(mainForm);
   EXPECT_EQ(backend.log, (Log{"open frmLaun", "show frmLaun main", "hide frmLaun",
                               "show again frmLaun", "destroy frmLaun"}));
-}
-
-// Tab visits the controls with a tab index by it, then the rest.
-TEST(ControlsInTabOrder, FollowsTheTabIndexThenTheLayout) {
-  std::vector<ControlId> order;
-  for (const ControlLayout* control : controlsInTabOrder(launcherLayout())) {
-    order.push_back(control->id);
-  }
-  EXPECT_EQ(order, (std::vector{ControlId::StartGame, ControlId::Manual, ControlId::About,
-                                ControlId::Quit, ControlId::TitlePicture}));
 }
 
 }  // namespace

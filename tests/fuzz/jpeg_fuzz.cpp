@@ -12,7 +12,7 @@
 #include <optional>
 #include <span>
 
-#include "jpeg_decoder.h"
+#include "picture/jpeg_decoder.h"
 
 namespace {
 

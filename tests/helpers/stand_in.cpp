@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "system_services.h"
+#include "target_system_services.h"
 #include "test_system.h"
 #ifdef _WIN32
 #include "win32/wide.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-class StandInServices final : public velunara::SystemServices {
+class StandInServices final : public velunara::test_support::TargetSystemServices {
   void showMessage(const std::string&, velunara::MessageStyle, const std::string&) override {}
 };
 

@@ -19,15 +19,27 @@
 
 namespace velunara::test_support {
 
+// Each concern in its own file: the Wayland session (wayland_session.cpp),
+// GTK windows (gtk_windows.cpp), input and lookups through X (x_input.cpp),
+// the user's script and waiting (script_timer.cpp).
+
 // Whether the windows run on Wayland in this run (VELUNARA_TEST_DISPLAY_SERVER
 // is "wayland"): in the weston that start_weston in scripts/lib/session
 // started, whose X display (VELUNARA_WAYLAND_INPUT) becomes this process's
 // DISPLAY, so xdotool's input reaches them through the compositor. Else on
-// X11, the display DISPLAY names. A Wayland run without that weston skips
-// every test.
+// X11, the display DISPLAY names.
 bool onWayland();
 // On Wayland, why the run cannot be made (no weston session given), or "".
 std::string waylandMissing();
+
+// The exit status of a test program that cannot run its cases, which CTest
+// takes for a skip (SKIP_RETURN_CODE in tests/CMakeLists.txt).
+inline constexpr int kSkipReturnCode = 77;
+// Takes GoogleTest's flags and, on a Wayland run, points this process's
+// input at the compositor. Returns the status the program ends with instead
+// of running its cases (kSkipReturnCode: a Wayland run without weston, said
+// why), or nothing.
+std::optional<int> prepareTestRun(int& argc, char** argv);
 // What makes a GTK program a client of that weston alone, as in a session
 // without Xwayland: GDK's backend, the display, the runtime folder and the
 // session bus.
@@ -37,6 +49,10 @@ void becomeWaylandClient();
 // Where weston has put the top-left of the surface of the window `title` of
 // the program `pid`, as its scene graph says; empty while it does not show.
 std::optional<std::pair<int, int>> surfacePlace(long pid, std::string_view title);
+
+// Notes when the X server has put a window on the screen, which
+// shownWindow waits for; from the first call on.
+void watchMapping();
 
 // The visible toplevel window with this title, or nullptr.
 GtkWindow* shownWindow(std::string_view title);

@@ -188,10 +188,8 @@ TEST_F(GtkFormsTest, TitlePictureShowsMoreThanItsDesignedSizeAtHighResolutions) 
 }  // namespace velunara
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (velunara::test_support::onWayland()) {
-    // Without weston every test skips, saying why.
-    if (!velunara::test_support::waylandMissing().empty()) return RUN_ALL_TESTS();
+  if (const auto ended = velunara::test_support::prepareTestRun(argc, argv)) return *ended;
+  if (velunara::test_support::onWayland() && velunara::test_support::waylandMissing().empty()) {
     velunara::test_support::becomeWaylandClient();
   }
   // Listing the tests needs no display.

@@ -77,13 +77,13 @@ TEST_F(LauncherEndToEnd, AboutShowsNameVersionAndCreditThenQuitByKeyboard) {
   install.write("nowVersion.txt", "1.05 ,beta\r\n2.00\r\n");
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord);
   const Shown window = launcher.waitShown(texts::kGameName);
-  EXPECT_EQ(window.at("focus"), "cmdRun");
+  EXPECT_EQ(window.focus, "cmdRun");
   click(window, ControlId::About);
   const Shown about = launcher.waitShown(texts::kAboutTitle);
-  EXPECT_EQ(about.at("kind"), "message");
-  EXPECT_EQ(about.at("text"), test_support::reportedText(texts::aboutText("1.05")));
-  EXPECT_EQ(about.at("icon"), "dialog-information");
-  EXPECT_EQ(about.at("buttons"), "_OK");
+  EXPECT_EQ(about.kind, "message");
+  EXPECT_EQ(about.text, test_support::reportedText(texts::aboutText("1.05")));
+  EXPECT_EQ(about.icon, "dialog-information");
+  EXPECT_EQ(about.buttons, "_OK");
   focus(about);
   press("Return");
   launcher.waitHidden(texts::kAboutTitle);
@@ -114,8 +114,8 @@ TEST_F(LauncherEndToEnd, FollowsTheTextResolutionAndTheScreensScale) {
     const fs::path record = elsewhere.path() / (c.variable + ".txt");
     LauncherProcess launcher(install.path(), elsewhere.path(), record, {c.variable});
     const Shown window = launcher.waitShown(texts::kGameName);
-    EXPECT_EQ(std::stoi(window.at("width")), c.width) << c.variable;
-    EXPECT_EQ(std::stoi(window.at("height")), c.height) << c.variable;
+    EXPECT_EQ(window.width, c.width) << c.variable;
+    EXPECT_EQ(window.height, c.height) << c.variable;
     click(window, ControlId::About);
     const Shown about = launcher.waitShown(texts::kAboutTitle);
     focus(about);
@@ -145,9 +145,10 @@ TEST_F(LauncherEndToEnd, AbsurdTextResolutionIsTakenAsTheNearestSaneOne) {
     LauncherProcess launcher(install.path(), elsewhere.path(), record,
                              {"GDK_DPI_SCALE=" + c.scale, "G_DEBUG=fatal-criticals"});
     const Shown window = launcher.waitShown(texts::kGameName);
-    EXPECT_EQ(std::stoi(window.at("dpi")), c.dpi) << c.scale;
+    EXPECT_EQ(window.dpi, c.dpi) << c.scale;
     if (!c.size.empty()) {
-      EXPECT_EQ(window.at("width") + "x" + window.at("height"), c.size) << c.scale;
+      EXPECT_EQ(std::to_string(window.width) + "x" + std::to_string(window.height), c.size)
+          << c.scale;
     }
     test_support::pressCloseBox(window);
     EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS) << c.scale;
@@ -178,10 +179,8 @@ TEST_F(LauncherEndToEnd, TitleBarsOfferClosingAloneWhateverTheDesktopsLayout) {
       test_support::onWayland() ? std::optional<std::string>("close") : std::nullopt;
   std::vector<std::string> titles;
   for (const Shown& shown : launcher.shown()) {
-    titles.push_back(shown.at("title"));
-    const auto buttons = shown.find("titlebuttons");
-    EXPECT_EQ(buttons == shown.end() ? std::nullopt : std::optional(buttons->second), expected)
-        << shown.at("title");
+    titles.push_back(shown.title);
+    EXPECT_EQ(shown.titleButtons, expected) << shown.title;
   }
   EXPECT_EQ(titles, (std::vector<std::string>{std::string(texts::kGameName),
                                               std::string(texts::kManualCaption)}));
@@ -244,13 +243,13 @@ TEST_F(LauncherEndToEnd, InstallFolderWhoseNameHoldsTheByte5CWorksThroughout) {
 TEST_F(LauncherEndToEnd, MissingVersionFileIsReportedFirstAndTheCloseBoxEnds) {
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord);
   const Shown error = launcher.waitShown(texts::kErrorTitle);
-  EXPECT_EQ(error.at("text"), texts::kVersionFileMissing);
-  EXPECT_EQ(error.at("icon"), "dialog-error");
+  EXPECT_EQ(error.text, texts::kVersionFileMissing);
+  EXPECT_EQ(error.icon, "dialog-error");
   EXPECT_EQ(launcher.shown().size(), 1U) << "the launcher window is not shown yet";
   focus(error);
   press("Return");
   const Shown window = launcher.waitShown(texts::kGameName);
-  EXPECT_EQ(window.at("focus"), "cmdRun");
+  EXPECT_EQ(window.focus, "cmdRun");
   test_support::pressCloseBox(window);
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);
 }
@@ -264,9 +263,8 @@ TEST_F(LauncherEndToEnd, MissingGameIsReportedAndTheLauncherStays) {
   const Shown error = launcher.waitShown(texts::kErrorTitle);
   // The path as Linux writes it, "/" throughout.
   const std::string game = test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe");
-  EXPECT_EQ(error.at("text").rfind(std::string(texts::kGameNotStarted) + "\\n" + game + "\\n", 0),
-            0U)
-      << error.at("text");
+  EXPECT_EQ(error.text.rfind(std::string(texts::kGameNotStarted) + "\\n" + game + "\\n", 0), 0U)
+      << error.text;
   dismissAndStay(launcher, error, window);
 }
 
@@ -331,14 +329,13 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
     focus(placed);
     press("Return");
     const Shown error = launcher.waitShown(texts::kErrorTitle);
-    EXPECT_EQ(error.at("text"),
-              std::string(texts::kGameNotStarted) + "\\n" +
-                  test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe") +
-                  "\\nwine: the prefix is broken")
+    EXPECT_EQ(error.text, std::string(texts::kGameNotStarted) + "\\n" +
+                              test_support::utf8Of(install.path() / "Game_VN1" / "RPG_RT.exe") +
+                              "\\nwine: the prefix is broken")
         << c.name;
     std::vector<std::string> launcherWindow;
     for (const Shown& event : launcher.events()) {
-      if (event.at("title") == texts::kGameName) launcherWindow.push_back(event.at("event"));
+      if (event.title == texts::kGameName) launcherWindow.push_back(event.event);
     }
     EXPECT_EQ(launcherWindow, (std::vector<std::string>{"shown", "hidden", "shown"}))
         << c.name << ": gone while Wine was watched, then back";
@@ -346,7 +343,8 @@ TEST_F(LauncherEndToEnd, WineThatFailsIsReportedAndTheLauncherComesBack) {
     // On Wayland the compositor places a window shown again as a new one,
     // and no client can ask it for a place (xdg-shell has no such request).
     if (!test_support::onWayland()) {
-      EXPECT_EQ(back.at("x") + "," + back.at("y"), place) << c.name << ": back where it was";
+      EXPECT_EQ(std::to_string(back.x) + "," + std::to_string(back.y), place)
+          << c.name << ": back where it was";
     }
     dismissAndStay(launcher, error, back);
   }
@@ -466,7 +464,7 @@ TEST_F(LauncherEndToEnd, LauncherThatCannotFindItsFolderSaysSoAndEnds) {
   install.write("nowVersion.txt", "1.05");
   LauncherProcess launcher(install.path(), elsewhere.path(), probeRecord, {}, {}, {kLoader});
   const Shown error = launcher.waitShown(texts::kErrorTitle);
-  EXPECT_EQ(error.at("text"), test_support::reportedText(texts::kInstallFolderUnknown));
+  EXPECT_EQ(error.text, test_support::reportedText(texts::kInstallFolderUnknown));
   focus(error);
   press("Return");
   EXPECT_EQ(launcher.waitForExit(), EXIT_SUCCESS);

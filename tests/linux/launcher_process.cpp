@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -28,9 +29,9 @@ constexpr auto kPatience = 15s;
 
 namespace {
 
-std::pair<int, int> pairOf(const std::string& text) {
+Point pointOf(const std::string& text) {
   const std::size_t comma = text.find(',');
-  if (comma == std::string::npos) return {0, 0};
+  if (comma == std::string::npos) return {};
   return {std::stoi(text.substr(0, comma)), std::stoi(text.substr(comma + 1))};
 }
 
@@ -38,14 +39,12 @@ std::pair<int, int> pairOf(const std::string& text) {
 // the server told the window, plus the inset; on Wayland, where the
 // compositor has the surface, plus the inset. Empty when it is not on screen.
 std::optional<std::pair<int, int>> clientOnScreen(const Shown& window) {
-  const auto [insetX, insetY] = pairOf(window.at("inset"));
   if (!onWayland()) {
-    const auto [x, y] = pairOf(window.at("origin"));
-    return std::pair{x + insetX, y + insetY};
+    return std::pair{window.origin.x + window.inset.x, window.origin.y + window.inset.y};
   }
-  const auto surface = surfacePlace(std::stol(window.at("pid")), window.at("title"));
+  const auto surface = surfacePlace(window.pid, window.title);
   if (!surface) return std::nullopt;
-  return std::pair{surface->first + insetX, surface->second + insetY};
+  return std::pair{surface->first + window.inset.x, surface->second + window.inset.y};
 }
 
 }  // namespace
@@ -151,31 +150,64 @@ LauncherProcess::~LauncherProcess() {
   }
 }
 
+namespace {
+
+// Where each field of a probe's record goes.
+using ReadField = void (*)(Shown& record, const std::string& value);
+const std::map<std::string, ReadField, std::less<>>& fieldReaders() {
+  static const std::map<std::string, ReadField, std::less<>> readers{
+      {"event", [](Shown& r, const std::string& v) { r.event = v; }},
+      {"title", [](Shown& r, const std::string& v) { r.title = v; }},
+      {"kind", [](Shown& r, const std::string& v) { r.kind = v; }},
+      {"pid", [](Shown& r, const std::string& v) { r.pid = std::stol(v); }},
+      {"origin", [](Shown& r, const std::string& v) { r.origin = pointOf(v); }},
+      {"inset", [](Shown& r, const std::string& v) { r.inset = pointOf(v); }},
+      {"width", [](Shown& r, const std::string& v) { r.width = std::stoi(v); }},
+      {"height", [](Shown& r, const std::string& v) { r.height = std::stoi(v); }},
+      {"scale", [](Shown& r, const std::string& v) { r.scale = std::stoi(v); }},
+      {"dpi", [](Shown& r, const std::string& v) { r.dpi = std::stoi(v); }},
+      {"focus", [](Shown& r, const std::string& v) { r.focus = v; }},
+      {"titlebuttons", [](Shown& r, const std::string& v) { r.titleButtons = v; }},
+      {"close", [](Shown& r, const std::string& v) { r.close = pointOf(v); }},
+      {"text", [](Shown& r, const std::string& v) { r.text = v; }},
+      {"icon", [](Shown& r, const std::string& v) { r.icon = v; }},
+      {"buttons", [](Shown& r, const std::string& v) { r.buttons = v; }},
+      {"uri", [](Shown& r, const std::string& v) { r.uri = v; }},
+  };
+  return readers;
+}
+
+}  // namespace
+
+Shown Shown::parse(const std::string& line) {
+  Shown record;
+  std::istringstream fields(line);
+  for (std::string field; std::getline(fields, field, '\t');) {
+    const std::size_t equals = field.find('=');
+    if (equals == std::string::npos) continue;
+    const auto reader = fieldReaders().find(std::string_view(field).substr(0, equals));
+    if (reader != fieldReaders().end()) reader->second(record, field.substr(equals + 1));
+  }
+  return record;
+}
+
 std::vector<Shown> LauncherProcess::events() const {
   std::vector<Shown> windows;
   std::ifstream file(record_);
-  for (std::string line; std::getline(file, line);) {
-    Shown window;
-    std::istringstream fields(line);
-    for (std::string field; std::getline(fields, field, '\t');) {
-      const std::size_t equals = field.find('=');
-      window[field.substr(0, equals)] = field.substr(equals + 1);
-    }
-    windows.push_back(std::move(window));
-  }
+  for (std::string line; std::getline(file, line);) windows.push_back(Shown::parse(line));
   return windows;
 }
 
 std::vector<Shown> LauncherProcess::shown() const {
   std::vector<Shown> windows = events();
-  std::erase_if(windows, [](const Shown& window) { return window.at("event") != "shown"; });
+  std::erase_if(windows, [](const Shown& window) { return window.event != "shown"; });
   return windows;
 }
 
 void LauncherProcess::waitHidden(std::string_view title) const {
   const bool hidden = pollUntil(kPatience, [&] {
     return std::ranges::any_of(events(), [&](const Shown& window) {
-      return window.at("event") == "hidden" && window.at("title") == title;
+      return window.event == "hidden" && window.title == title;
     });
   });
   if (!hidden) ADD_FAILURE() << "the window \"" << title << "\" did not go";
@@ -187,7 +219,7 @@ std::string LauncherProcess::readAbout(const Shown& window) const {
   focus(about);
   press("Return");
   waitHidden(texts::kAboutTitle);
-  return about.at("text");
+  return about.text;
 }
 
 void LauncherProcess::openAndCloseManual(const Shown& window,
@@ -204,7 +236,7 @@ void LauncherProcess::waitLoaded(std::string_view uri, int count) const {
   pollUntil(kPatience, [&] {
     int seen = 0;
     for (const Shown& event : events()) {
-      if (event.at("event") == "loaded" && event.at("uri") == uri && ++seen == count) {
+      if (event.event == "loaded" && event.uri == uri && ++seen == count) {
         loaded = true;
       }
     }
@@ -219,7 +251,7 @@ Shown LauncherProcess::waitShown(std::string_view title, int count) const {
   pollUntil(kPatience, [&] {
     int seen = 0;
     for (const Shown& window : shown()) {
-      if (window.at("title") == title && ++seen == count) found = window;
+      if (window.title == title && ++seen == count) found = window;
     }
     // On Wayland the window is on screen once the compositor shows it, and
     // settled once two looks a moment apart find it at the same place.
@@ -236,17 +268,12 @@ Shown LauncherProcess::waitShown(std::string_view title, int count) const {
     xdotool({"mousemove", std::to_string(place->first + 1), std::to_string(place->second + 1)});
   }
   if (found && place) {
-    (*found)["x"] = std::to_string(place->first);
-    (*found)["y"] = std::to_string(place->second);
+    found->x = place->first;
+    found->y = place->second;
     return *found;
   }
   ADD_FAILURE() << "no window \"" << title << "\" showed";
-  Shown none;
-  for (const char* key : {"title", "kind", "pid", "origin", "inset", "x", "y", "width", "height",
-                          "scale", "dpi", "focus", "close", "text", "icon", "buttons"}) {
-    none.emplace(key, "0");
-  }
-  return none;
+  return {};
 }
 
 int LauncherProcess::waitForExit(std::chrono::milliseconds patience) {
@@ -263,8 +290,8 @@ bool LauncherProcess::running() const {
 namespace {
 
 unsigned long xWindow(const Shown& window) {
-  const unsigned long found = xWindowOf(std::stol(window.at("pid")), window.at("title"));
-  EXPECT_NE(found, 0UL) << "no X window \"" << window.at("title") << "\"";
+  const unsigned long found = xWindowOf(window.pid, window.title);
+  EXPECT_NE(found, 0UL) << "no X window \"" << window.title << "\"";
   return found;
 }
 
@@ -274,16 +301,14 @@ void clickAt(int x, int y) {
 
 // The middle of the title bar GTK draws, where a drag moves the window.
 std::pair<int, int> titleBar(const Shown& window) {
-  const auto close = pairOf(window.at("close"));
-  return {std::stoi(window.at("x")) + std::stoi(window.at("width")) / 2,
-          std::stoi(window.at("y")) + close.second};
+  return {window.x + window.width / 2, window.y + window.close.value_or(Point{}).y};
 }
 
 }  // namespace
 
 void focus(const Shown& window) {
   if (onWayland()) {
-    clickAt(std::stoi(window.at("x")) + 1, std::stoi(window.at("y")) + 1);
+    clickAt(window.x + 1, window.y + 1);
   } else {
     xdotool({"windowfocus", "--sync", std::to_string(xWindow(window))});
   }
@@ -292,17 +317,15 @@ void focus(const Shown& window) {
 void pressCloseBox(const Shown& window) {
   if (!onWayland()) {
     pressCloseBox(xWindow(window));
-  } else if (window.count("close") == 0) {
-    ADD_FAILURE() << "the window \"" << window.at("title") << "\" has no close button";
+  } else if (!window.close) {
+    ADD_FAILURE() << "the window \"" << window.title << "\" has no close button";
   } else {
     // A click that comes while the compositor still settles the window
     // (activating it, placing it) may reach GTK as no click; the player
     // would click again.
-    const auto [x, y] = pairOf(window.at("close"));
     for (int attempt = 0; attempt < 3; ++attempt) {
-      clickAt(std::stoi(window.at("x")) + x, std::stoi(window.at("y")) + y);
-      if (pollUntil(
-              2s, [&] { return !surfacePlace(std::stol(window.at("pid")), window.at("title")); })) {
+      clickAt(window.x + window.close->x, window.y + window.close->y);
+      if (pollUntil(2s, [&] { return !surfacePlace(window.pid, window.title); })) {
         return;
       }
     }
@@ -319,8 +342,8 @@ void moveWindow(const Shown& window, int x, int y) {
   // with the button down; the compositor then moves the window with the
   // pointer.
   const auto [fromX, fromY] = titleBar(window);
-  const int toX = fromX + x - std::stoi(window.at("x"));
-  const int toY = fromY + y - std::stoi(window.at("y"));
+  const int toX = fromX + x - window.x;
+  const int toY = fromY + y - window.y;
   xdotool({"mousemove", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"});
   xdotool({"mousemove", std::to_string(fromX + 10), std::to_string(fromY + 10), "sleep", "0.2"});
   xdotool({"mousemove", std::to_string(toX), std::to_string(toY), "sleep", "0.2", "mouseup", "1"});
@@ -328,9 +351,9 @@ void moveWindow(const Shown& window, int x, int y) {
 
 std::string clientPlace(const Shown& window) {
   if (!onWayland()) {
-    const auto [insetX, insetY] = pairOf(window.at("inset"));
-    const auto [x, y] = pairOf(placeOnScreen(xWindow(window)));
-    return std::to_string(x + insetX) + "," + std::to_string(y + insetY);
+    const Point surface = pointOf(placeOnScreen(xWindow(window)));
+    return std::to_string(surface.x + window.inset.x) + "," +
+           std::to_string(surface.y + window.inset.y);
   }
   const auto place = clientOnScreen(window);
   return place ? std::to_string(place->first) + "," + std::to_string(place->second) : "";
@@ -343,12 +366,9 @@ void click(const Shown& window, ControlId id, double across, double down) {
       if (control.id != id) continue;
       // Laid out in GTK's pixels at the window's text resolution; the X
       // server's are GTK's times its scale.
-      const PixelRect place = toPixels(control.rect, std::stoi(window.at("dpi")));
-      const int scale = std::stoi(window.at("scale"));
-      const auto x =
-          std::stoi(window.at("x")) + scale * (place.x + static_cast<int>(place.width * across));
-      const auto y =
-          std::stoi(window.at("y")) + scale * (place.y + static_cast<int>(place.height * down));
+      const PixelRect place = toPixels(control.rect, window.dpi);
+      const int x = window.x + window.scale * (place.x + static_cast<int>(place.width * across));
+      const int y = window.y + window.scale * (place.y + static_cast<int>(place.height * down));
       xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
     }
   }

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +18,42 @@
 
 namespace velunara::test_support {
 
-// One window as the probe saw it appear or go (see tests/helpers/gtk_probe.cpp);
-// waitShown adds "x" and "y", where its client area is on screen.
-using Shown = std::map<std::string, std::string>;
+// A place or an offset, as the probe writes it ("x,y").
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// One record of the probe (tests/helpers/gtk_probe.cpp), read once: a window
+// shown or gone, or a page loaded. Sizes and places are the X server's
+// pixels; waitShown fills in x and y.
+struct Shown {
+  std::string event;  // "shown", "hidden" or "loaded"
+  std::string title;
+  std::string kind;  // "window" or "message"
+  long pid = 0;
+  Point origin;  // the surface's top-left on screen, as X11 told the window
+  Point inset;   // the client area's top-left within the surface
+  int x = 0;     // the client area's top-left on screen
+  int y = 0;
+  int width = 0;  // the client area's
+  int height = 0;
+  int scale = 1;
+  int dpi = 0;
+  std::string focus;  // the focused control's name
+  // The kinds of the buttons of the title bar GTK draws, where it draws one,
+  // and the middle of its close button from the client area's top-left.
+  std::optional<std::string> titleButtons;
+  std::optional<Point> close;
+  std::string text;  // a message's, "\n" between its lines
+  std::string icon;
+  std::string buttons;
+  std::string uri;  // the page loaded
+
+  // A record as the probe writes it: "name=value" fields, tab-separated.
+  static Shown parse(const std::string& line);
+};
 
 // A program built beside the test programs.
 std::filesystem::path besideTests(std::string_view name);
@@ -54,7 +87,7 @@ class LauncherProcess {
   [[nodiscard]] std::vector<Shown> shown() const;
 
   // Waits until the `count`-th window titled `title` has shown; on failure,
-  // a window whose every field is "0".
+  // an empty record.
   Shown waitShown(std::string_view title, int count = 1) const;
   // Waits until a web view has finished loading `uri` for the `count`-th time.
   void waitLoaded(std::string_view uri, int count = 1) const;

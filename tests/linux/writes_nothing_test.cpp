@@ -271,7 +271,7 @@ TEST_F(WritesNothing, RunsFromAReadOnlyInstallFolder) {
                            sessionEnvironment(true),
                            [folder] { return mountReadOnly(folder.c_str()) == 0; });
   const Shown window = launcher.waitShown(texts::kGameName);
-  EXPECT_EQ(window.at("focus"), "cmdRun");
+  EXPECT_EQ(window.focus, "cmdRun");
   EXPECT_EQ(launcher.readAbout(window), test_support::reportedText(texts::aboutText("1.05")));
   launcher.openAndCloseManual(window, install.path());
   click(window, ControlId::StartGame);

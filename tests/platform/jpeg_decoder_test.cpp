@@ -4,7 +4,7 @@
 // What ImageMagick cannot write (restart intervals, 16-bit tables, fill
 // bytes, broken files) is written here from a file it made.
 
-#include "jpeg_decoder.h"
+#include "picture/jpeg_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A decoded picture brought to another size: shrinking averages what each
 // pixel covers, stretching interpolates, and a flat picture stays flat.
 
-#include "picture_scale.h"
+#include "picture/picture_scale.h"
 
 #include <gtest/gtest.h>
 

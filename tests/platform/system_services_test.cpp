@@ -1,8 +1,6 @@
 // The operating-system services against real files and processes. The same
 // tests run on Linux and, through Wine, on Windows.
 
-#include "system_services.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "poll_until.h"
 #include "program_state.h"
 #include "recording_platform.h"
+#include "target_system_services.h"
 #include "test_system.h"
 #include "utf.h"
 #include "version_file.h"
@@ -55,6 +54,7 @@ namespace velunara {
 namespace {
 
 using test_support::pathOf;
+using test_support::TargetSystemServices;
 using test_support::TempFolder;
 using test_support::utf8Of;
 
@@ -74,11 +74,11 @@ constexpr std::string_view kAwkwardName = "ベルナラ 表 한🎮";
 // message boxes and endProgram are only recorded, a test may act right
 // after isPlainFile has answered, and each time the launcher's windows
 // are hidden or shown again while a start is watched is noted.
-class SystemInHand : public SystemServices {
+class SystemInHand : public TargetSystemServices {
  public:
   SystemInHand() = default;
 #ifndef _WIN32
-  explicit SystemInHand(WineWatch wineWatch) : SystemServices(wineWatch) {}
+  explicit SystemInHand(WineWatch wineWatch) : TargetSystemServices(wineWatch) {}
 #endif
   // A whole launcher in the install folder `installFolder`, whose message
   // boxes are expected; any other test expects none.
@@ -93,10 +93,10 @@ class SystemInHand : public SystemServices {
 #endif
 
   std::string executableFolder() override {
-    return folder_ ? *folder_ : SystemServices::executableFolder();
+    return folder_ ? *folder_ : TargetSystemServices::executableFolder();
   }
   bool isPlainFile(const std::string& path) override {
-    const bool plain = SystemServices::isPlainFile(path);
+    const bool plain = TargetSystemServices::isPlainFile(path);
     if (afterIsPlainFile) afterIsPlainFile();
     return plain;
   }
@@ -108,10 +108,10 @@ class SystemInHand : public SystemServices {
 
  protected:
 #ifndef _WIN32
-  void hideWindowsWhileStarting() override { hidings.push_back(true); }
-  void showWindowsAgain() override { hidings.push_back(false); }
+  void hideWindowsImpl() override { hidings.push_back(true); }
+  void showWindowsAgainImpl() override { hidings.push_back(false); }
   bool hasLocale(const std::string& name) override {
-    return systemHas ? systemHas(name) : SystemServices::hasLocale(name);
+    return systemHas ? systemHas(name) : TargetSystemServices::hasLocale(name);
   }
 #endif
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "jpeg_decoder.h"
+#include "picture/jpeg_decoder.h"
 #include "test_system.h"
 #include "title_frames.h"
 #include "win32/resource_ids.h"

@@ -109,7 +109,7 @@ bool LauncherProcess::running() const {
 }
 
 HWND controlOf(HWND launcher, ControlId id) {
-  return ::GetDlgItem(launcher, FormWindow::controlWindowId(id));
+  return ::GetDlgItem(launcher, Win32FormWindow::controlWindowId(id));
 }
 
 HWND focusOf(HWND window) {

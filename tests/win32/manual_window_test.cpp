@@ -32,7 +32,6 @@ using test_support::bringToFront;
 using test_support::buttonsOf;
 using test_support::clickOn;
 using test_support::clientSize;
-using test_support::EventArguments;
 using test_support::EventsFault;
 using test_support::gone;
 using test_support::holdKey;
@@ -91,7 +90,7 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
     clickOn(launcherControl(ControlId::Manual));
   });
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     const BrowserHost& host = *manual.browserHost();
     IDispatch* const sink = host.eventSink();
     ASSERT_NE(sink, nullptr);
@@ -154,13 +153,16 @@ TEST_F(Win32FormsTest, ManualBrowserPutsEveryPlaceItWouldGoToTheRule) {
     newBrowserArgument.vt = VT_BYREF | VT_DISPATCH;
     newBrowserArgument.ppdispVal = &newBrowser;
     VARIANT_BOOL cancel = VARIANT_FALSE;
-    EventArguments().add(newBrowserArgument).cancel(cancel).sendTo(sink, DISPID_NEWWINDOW2);
+    EXPECT_EQ(
+        EventArguments().add(newBrowserArgument).cancel(cancel).invoke(sink, DISPID_NEWWINDOW2),
+        S_OK);
     EXPECT_EQ(cancel, VARIANT_FALSE) << "NewWindow2";
 
     // FileDownload(the engine shows it itself, Cancel).
     for (const bool showsItself : {false, true}) {
       cancel = VARIANT_FALSE;
-      EventArguments().flag(showsItself).cancel(cancel).sendTo(sink, DISPID_FILEDOWNLOAD);
+      EXPECT_EQ(EventArguments().flag(showsItself).cancel(cancel).invoke(sink, DISPID_FILEDOWNLOAD),
+                S_OK);
       EXPECT_EQ(cancel != VARIANT_FALSE, !showsItself) << "FileDownload " << showsItself;
     }
     pressCloseBox(shownWindow(kManual));
@@ -185,7 +187,7 @@ TEST_F(Win32FormsTest, OnlyThePlayersOwnInputSendsThePlayerToTheWeb) {
   ASSERT_TRUE(launcher.startUp());
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     const BrowserHost& host = *manual.browserHost();
     IDispatch* const sink = host.eventSink();
     ASSERT_NE(sink, nullptr);
@@ -338,7 +340,7 @@ TEST_F(Win32FormsTest, PagesOwnScriptLinksRunAndLeaveThePlayersClick) {
   ASSERT_TRUE(launcher.startUp());
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     const BrowserHost& host = *manual.browserHost();
     IDispatch* const sink = host.eventSink();
     const auto top = topFrame(host);
@@ -374,7 +376,7 @@ TEST_F(Win32FormsTest, PagesOwnCloseClosesTheManualWindow) {
     IDispatch* const sink = platform.modalWindow()->browserHost()->eventSink();
     ASSERT_NE(sink, nullptr);
     // WindowClosing(is a window a script opened, Cancel).
-    EventArguments().flag(false).cancel(cancel).sendTo(sink, DISPID_WINDOWCLOSING);
+    EXPECT_EQ(EventArguments().flag(false).cancel(cancel).invoke(sink, DISPID_WINDOWCLOSING), S_OK);
     EXPECT_NE(cancel, VARIANT_FALSE) << "the engine's own close, with its box, is cancelled";
     EXPECT_NE(shownWindow(kManual), nullptr) << "closed once the event has returned";
   });
@@ -400,7 +402,7 @@ TEST_F(Win32FormsTest, LoadedPageTakesTheKeyboardFocusInTheActiveManual) {
   ASSERT_TRUE(launcher.startUp());
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     const BrowserHost& host = *manual.browserHost();
     IDispatch* const sink = host.eventSink();
     ASSERT_NE(sink, nullptr);
@@ -421,7 +423,9 @@ TEST_F(Win32FormsTest, LoadedPageTakesTheKeyboardFocusInTheActiveManual) {
       VARIANT address{};
       address.vt = VT_BSTR;
       address.bstrVal = url.get();
-      EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+      EXPECT_EQ(EventArguments().dispatch(frame).byReference(address).invoke(
+                    sink, DISPID_DOCUMENTCOMPLETE),
+                S_OK);
     };
 
     ::SetFocus(manual.window());
@@ -677,7 +681,7 @@ TEST_F(Win32FormsTest, ManualBrowserHostsAQuietHelpViewer) {
     clickOn(launcherControl(ControlId::Manual));
   });
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     IWebBrowser2* const control = manual.browserHost()->control();
     ASSERT_NE(control, nullptr);
     const auto object = ComPtr<IWebBrowser2>::share(control).as<IOleObject>(IID_IOleObject);
@@ -852,7 +856,9 @@ TEST_F(Win32FormsTest, BackAndForwardAreOfferedExactlyWhenTheyCanGoSomewhere) {
     const auto engineHost = engineHostOf(host);
     ASSERT_TRUE(engineHost);
     const auto change = [sink](LONG command, bool enable) {
-      EventArguments().number(command).flag(enable).sendTo(sink, DISPID_COMMANDSTATECHANGE);
+      EXPECT_EQ(
+          EventArguments().number(command).flag(enable).invoke(sink, DISPID_COMMANDSTATECHANGE),
+          S_OK);
     };
     VARIANT_BOOL enabled = VARIANT_TRUE;
     const ScopedBstr back(L"2");
@@ -874,27 +880,37 @@ TEST_F(Win32FormsTest, BackAndForwardAreOfferedExactlyWhenTheyCanGoSomewhere) {
         {"the other commands changed", [&] { change(CSC_UPDATECOMMANDS, false); }, false, true},
         {"enable as a number",
          [&] {
-           EventArguments()
-               .number(CSC_NAVIGATEBACK)
-               .number(1)
-               .sendTo(sink, DISPID_COMMANDSTATECHANGE);
+           EXPECT_EQ(EventArguments()
+                         .number(CSC_NAVIGATEBACK)
+                         .number(1)
+                         .invoke(sink, DISPID_COMMANDSTATECHANGE),
+                     S_OK);
          },
          false, true},
         {"enable by reference",
          [&] {
-           EventArguments()
-               .number(CSC_NAVIGATEBACK)
-               .cancel(enabled)
-               .sendTo(sink, DISPID_COMMANDSTATECHANGE);
+           EXPECT_EQ(EventArguments()
+                         .number(CSC_NAVIGATEBACK)
+                         .cancel(enabled)
+                         .invoke(sink, DISPID_COMMANDSTATECHANGE),
+                     S_OK);
          },
          false, true},
         {"enable missing",
-         [&] { EventArguments().number(CSC_NAVIGATEBACK).sendTo(sink, DISPID_COMMANDSTATECHANGE); },
+         [&] {
+           EXPECT_EQ(
+               EventArguments().number(CSC_NAVIGATEBACK).invoke(sink, DISPID_COMMANDSTATECHANGE),
+               S_OK);
+         },
          false, true},
-        {"no arguments", [&] { EventArguments().sendTo(sink, DISPID_COMMANDSTATECHANGE); }, false,
+        {"no arguments",
+         [&] { EXPECT_EQ(EventArguments().invoke(sink, DISPID_COMMANDSTATECHANGE), S_OK); }, false,
          true},
         {"the command as text",
-         [&] { EventArguments().text(back).flag(true).sendTo(sink, DISPID_COMMANDSTATECHANGE); },
+         [&] {
+           EXPECT_EQ(EventArguments().text(back).flag(true).invoke(sink, DISPID_COMMANDSTATECHANGE),
+                     S_OK);
+         },
          false, true},
         {"another link followed from there",
          [&] {
@@ -1046,7 +1062,7 @@ TEST_F(Win32FormsTest, EachPressSendsThePlayerToTheWebOnce) {
   auto ended = std::chrono::steady_clock::now();
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     page.emplace(*manual.browserHost(), kWeb);
     bringToFront(manual.window());
     ::SetFocus(page->window());
@@ -1105,7 +1121,7 @@ TEST_F(Win32FormsTest, PagesConfirmBoxAnsweredOkOpensTheSite) {
   auto shownAt = std::chrono::steady_clock::now();
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     const BrowserHost& host = *manual.browserHost();
     IDispatch* const sink = host.eventSink();
     ASSERT_NE(sink, nullptr);
@@ -1174,13 +1190,13 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
   };
   struct Case {
     std::string what;
-    std::function<void(FormWindow&)> call;  // returns once its loop has ended
-    std::function<HWND()> loop;             // the loop's window, once it shows
-    std::function<void()> end;              // ends the loop as the player would
+    std::function<void(Win32FormWindow&)> call;  // returns once its loop has ended
+    std::function<HWND()> loop;                  // the loop's window, once it shows
+    std::function<void()> end;                   // ends the loop as the player would
   };
   const Case cases[] = {
       {"the launcher's box, from BeforeNavigate2",
-       [](FormWindow& manual) {
+       [](Win32FormWindow& manual) {
          playerClicks(manual);
          const BrowserHost& host = *manual.browserHost();
          EXPECT_TRUE(beforeNavigate(host.eventSink(), topFrame(host).get(), kWeb));
@@ -1191,7 +1207,7 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
          pressKey(VK_RETURN);
        }},
       {"the page's confirm() box",
-       [&](FormWindow& manual) {
+       [&](Win32FormWindow& manual) {
          LRESULT answer = 0;
          std::wstring title = caption;
          EXPECT_EQ(engineBoxesOf(*manual.browserHost())
@@ -1205,7 +1221,7 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
          pressKey(VK_ESCAPE);
        }},
       {"the context menu",
-       [](FormWindow& manual) {
+       [](Win32FormWindow& manual) {
          POINT at{100, 100};
          EXPECT_EQ(engineHostOf(*manual.browserHost())->ShowContextMenu(0, &at, nullptr, nullptr),
                    S_OK);
@@ -1218,7 +1234,7 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
     auto closedAt = std::chrono::steady_clock::now();
     UserScript script;
     script.then("the manual shows", shown(kManual), [&] {
-      FormWindow& manual = *platform.modalWindow();
+      Win32FormWindow& manual = *platform.modalWindow();
       manualWindow = manual.window();
       c.call(manual);
       EXPECT_TRUE(::IsWindow(manualWindow)) << c.what << ": there when the call returns";
@@ -1234,8 +1250,9 @@ TEST_F(Win32FormsTest, ManualClosesOnlyOnceTheControlsCallHasReturned) {
           // The page's window.close(), and a close from elsewhere.
           const BrowserHost& host = *platform.modalWindow()->browserHost();
           VARIANT_BOOL cancel = VARIANT_FALSE;
-          EventArguments().flag(false).cancel(cancel).sendTo(host.eventSink(),
-                                                             DISPID_WINDOWCLOSING);
+          EXPECT_EQ(EventArguments().flag(false).cancel(cancel).invoke(host.eventSink(),
+                                                                       DISPID_WINDOWCLOSING),
+                    S_OK);
           EXPECT_NE(cancel, VARIANT_FALSE) << c.what;
           ::PostMessageW(manualWindow, WM_CLOSE, 0, 0);
           closedAt = std::chrono::steady_clock::now();
@@ -1272,7 +1289,7 @@ TEST_F(Win32FormsTest, LauncherClosesOnlyOnceTheManualsCallHasReturned) {
     clickOn(launcherControl(ControlId::Manual));
   });
   script.then("the manual shows", shown(kManual), [&] {
-    FormWindow& manual = *platform.modalWindow();
+    Win32FormWindow& manual = *platform.modalWindow();
     manualWindow = manual.window();
     playerClicks(manual);
     const BrowserHost& host = *manual.browserHost();
@@ -1377,7 +1394,7 @@ TEST_F(Win32FormsTest, LaunchersButtonsDoNothingWhileAboutOrTheManualShows) {
         << "a second manual is not waited for";
     HWND const manualButton = launcherControl(ControlId::Manual);
     ::PostMessageW(platform.mainWindow()->window(), WM_COMMAND,
-                   MAKEWPARAM(FormWindow::controlWindowId(ControlId::Manual), BN_CLICKED),
+                   MAKEWPARAM(Win32FormWindow::controlWindowId(ControlId::Manual), BN_CLICKED),
                    reinterpret_cast<LPARAM>(manualButton));
     clicked = std::chrono::steady_clock::now();
   });
@@ -1418,7 +1435,9 @@ void documentComplete(IDispatch* sink, IDispatch* frame) {
   VARIANT address{};
   address.vt = VT_BSTR;
   address.bstrVal = url.get();
-  EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+  EXPECT_EQ(
+      EventArguments().dispatch(frame).byReference(address).invoke(sink, DISPID_DOCUMENTCOMPLETE),
+      S_OK);
 }
 
 // The control is told to take no dropped files, and its pages are zoomed
@@ -1457,7 +1476,9 @@ void documentComplete(IDispatch* sink, IDispatch* frame, const std::wstring& loc
   VARIANT address{};
   address.vt = VT_BSTR;
   address.bstrVal = url.get();
-  EventArguments().dispatch(frame).byReference(address).sendTo(sink, DISPID_DOCUMENTCOMPLETE);
+  EXPECT_EQ(
+      EventArguments().dispatch(frame).byReference(address).invoke(sink, DISPID_DOCUMENTCOMPLETE),
+      S_OK);
 }
 
 // NavigateError(frame, URL, target frame, status, Cancel) for `location`,
@@ -1473,13 +1494,14 @@ bool navigateError(IDispatch* sink, IDispatch* frame, const std::wstring& locati
   status.vt = VT_I4;
   status.lVal = static_cast<LONG>(0x800C0005);  // INET_E_RESOURCE_NOT_FOUND
   VARIANT_BOOL cancel = VARIANT_FALSE;
-  EventArguments()
-      .dispatch(frame)
-      .byReference(address)
-      .byReference(targetFrame)
-      .byReference(status)
-      .cancel(cancel)
-      .sendTo(sink, DISPID_NAVIGATEERROR);
+  EXPECT_EQ(EventArguments()
+                .dispatch(frame)
+                .byReference(address)
+                .byReference(targetFrame)
+                .byReference(status)
+                .cancel(cancel)
+                .invoke(sink, DISPID_NAVIGATEERROR),
+            S_OK);
   return cancel != VARIANT_FALSE;
 }
 
@@ -1618,18 +1640,21 @@ TEST_F(BrowserHostOfAStandIn, EventsAfterTheHostIsGoneDoNothing) {
   EXPECT_FALSE(beforeNavigate(sink.get(), top.get(), kWeb));
   EXPECT_FALSE(newWindow(sink.get(), kWeb, 0x2));
   VARIANT_BOOL cancel = VARIANT_FALSE;
-  EventArguments().flag(false).cancel(cancel).sendTo(sink.get(), DISPID_WINDOWCLOSING);
+  EXPECT_EQ(EventArguments().flag(false).cancel(cancel).invoke(sink.get(), DISPID_WINDOWCLOSING),
+            S_OK);
   EXPECT_EQ(cancel, VARIANT_FALSE);
   MSG close{};
   EXPECT_FALSE(::PeekMessageW(&close, window.get(), WM_CLOSE, WM_CLOSE, PM_REMOVE))
       << "the window is not closed";
-  EventArguments().flag(false).cancel(cancel).sendTo(sink.get(), DISPID_FILEDOWNLOAD);
+  EXPECT_EQ(EventArguments().flag(false).cancel(cancel).invoke(sink.get(), DISPID_FILEDOWNLOAD),
+            S_OK);
   EXPECT_EQ(cancel, VARIANT_FALSE);
   documentComplete(sink.get(), top.get());
-  EventArguments()
-      .number(CSC_NAVIGATEBACK)
-      .flag(true)
-      .sendTo(sink.get(), DISPID_COMMANDSTATECHANGE);
+  EXPECT_EQ(EventArguments()
+                .number(CSC_NAVIGATEBACK)
+                .flag(true)
+                .invoke(sink.get(), DISPID_COMMANDSTATECHANGE),
+            S_OK);
   EXPECT_EQ(asked, std::vector<std::string>{});
   EXPECT_EQ(StandInControl::of(top.as<IWebBrowser2>(IID_IWebBrowser2).get()).zooms,
             std::vector<LONG>{});
@@ -1650,7 +1675,7 @@ TEST(ManualWindow, FollowsADpiChangeWithItsPlaceAndItsPagesZoom) {
   ManualForm manualForm(launcher);
   UserScript script;
   script.then("the manual shows", shown(kManual), [&] {
-    const FormWindow& manual = *platform.modalWindow();
+    const Win32FormWindow& manual = *platform.modalWindow();
     StandInControl& control = StandInControl::of(manual.browserHost()->control());
     for (const UINT dpi : {120U, 144U, 96U}) {
       RECT before{};

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/com_object.h"
 #include "win32/scoped_com.h"
 
 namespace velunara::test_support {
@@ -29,23 +30,10 @@ namespace velunara::test_support {
 enum class EventsFault { None, NoConnectionPoint, SinkRefused };
 
 // The connection point of a control's events, which may refuse the sink.
-class EventsPoint final : public IConnectionPoint {
+class EventsPoint final
+    : public ComObject<EventsPoint, Offers<IConnectionPoint, IID_IConnectionPoint>> {
  public:
   explicit EventsPoint(bool refusesSinks) : refusesSinks_(refusesSinks) {}
-  EventsPoint(const EventsPoint&) = delete;
-  EventsPoint& operator=(const EventsPoint&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IConnectionPoint) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
 
   HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
     *iid = DIID_DWebBrowserEvents2;
@@ -68,10 +56,9 @@ class EventsPoint final : public IConnectionPoint {
 
  private:
   ~EventsPoint() = default;
-  friend class References<EventsPoint>;
+  friend ComObject;
 
   bool refusesSinks_;
-  References<EventsPoint> references_;
   ComPtr<IUnknown> sink_;
 };
 
@@ -81,28 +68,12 @@ class EventsPoint final : public IConnectionPoint {
 
 // The control's document, which notes what the host loads into it from a
 // stream, as an engine's document takes a page.
-class StandInDocument final : public IDispatch, public IPersistStreamInit {
+class StandInDocument final : public ComObject<StandInDocument, Offers<IDispatch, IID_IDispatch>,
+                                               Offers<IPersistStreamInit, IID_IPersistStreamInit>> {
  public:
   StandInDocument() = default;
-  StandInDocument(const StandInDocument&) = delete;
-  StandInDocument& operator=(const StandInDocument&) = delete;
 
   std::vector<std::string> loaded;  // each stream's bytes, as loaded
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IDispatch) {
-      *out = static_cast<IDispatch*>(this);
-    } else if (iid == IID_IPersistStreamInit) {
-      *out = static_cast<IPersistStreamInit*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     *count = 0;
@@ -131,19 +102,17 @@ class StandInDocument final : public IDispatch, public IPersistStreamInit {
 
  private:
   ~StandInDocument() = default;
-  friend class References<StandInDocument>;
-
-  References<StandInDocument> references_;
+  friend ComObject;
 };
 
-class StandInControl final : public IOleObject,
-                             public IOleInPlaceObject,
-                             public IConnectionPointContainer,
-                             public IWebBrowser2 {
+class StandInControl final
+    : public ComObject<StandInControl, Offers<IOleObject, IID_IOleObject>,
+                       Offers<IOleInPlaceObject, IID_IOleWindow, IID_IOleInPlaceObject>,
+                       Offers<IConnectionPointContainer, IID_IConnectionPointContainer>,
+                       Offers<IWebBrowser2, IID_IDispatch, IID_IWebBrowser, IID_IWebBrowserApp,
+                              IID_IWebBrowser2>> {
  public:
   explicit StandInControl(EventsFault fault) : fault_(fault) { ++alive; }
-  StandInControl(const StandInControl&) = delete;
-  StandInControl& operator=(const StandInControl&) = delete;
 
   static inline int alive = 0;  // objects not yet deleted
   static inline bool closed = false;
@@ -160,26 +129,6 @@ class StandInControl final : public IOleObject,
   static StandInControl& of(IWebBrowser2* control) {
     return *static_cast<StandInControl*>(control);
   }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown || iid == IID_IOleObject) {
-      *out = static_cast<IOleObject*>(this);
-    } else if (iid == IID_IOleWindow || iid == IID_IOleInPlaceObject) {
-      *out = static_cast<IOleInPlaceObject*>(this);
-    } else if (iid == IID_IConnectionPointContainer) {
-      *out = static_cast<IConnectionPointContainer*>(this);
-    } else if (iid == IID_IDispatch || iid == IID_IWebBrowser || iid == IID_IWebBrowserApp ||
-               iid == IID_IWebBrowser2) {
-      *out = static_cast<IWebBrowser2*>(this);
-    } else {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return references_.add(); }
-  ULONG STDMETHODCALLTYPE Release() override { return references_.release(this); }
 
   // IOleObject: a client site, in-place activation and Close.
   HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override {
@@ -336,10 +285,9 @@ class StandInControl final : public IOleObject,
 
  private:
   ~StandInControl() { --alive; }
-  friend class References<StandInControl>;
+  friend ComObject;
 
   EventsFault fault_;
-  References<StandInControl> references_;
   ComPtr<IOleClientSite> site_;
 };
 
@@ -365,12 +313,7 @@ class StandInControlFactory final : public IClassFactory {
   [[nodiscard]] bool registered() const { return registered_; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid != IID_IUnknown && iid != IID_IClassFactory) {
-      *out = nullptr;
-      return E_NOINTERFACE;
-    }
-    *out = this;
-    return S_OK;
+    return answerQueryInterface<Offers<IClassFactory, IID_IClassFactory>>(this, iid, out);
   }
   // Lives on the test's stack.
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }

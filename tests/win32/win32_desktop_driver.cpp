@@ -138,7 +138,7 @@ std::vector<BYTE> shownPixels(HWND window) {
   });
 }
 
-void expectLauncherControls(const FormWindow& window, int dpi) {
+void expectLauncherControls(const Win32FormWindow& window, int dpi) {
   for (const ControlLayout& control : launcherLayout().controls) {
     HWND const child = window.control(control.id);
     ASSERT_NE(child, nullptr) << control.name;
@@ -192,7 +192,7 @@ class Win32DesktopDriver final : public DesktopDriver {
       expectLauncherTitleAndTabOrder();
       return;
     }
-    const FormWindow* const manual = platform_.modalWindow();
+    const Win32FormWindow* const manual = platform_.modalWindow();
     ASSERT_NE(manual, nullptr);
     ASSERT_NE(manual->browserHost(), nullptr);
     HWND const browser = manual->browserHost()->controlWindow();
@@ -214,7 +214,8 @@ class Win32DesktopDriver final : public DesktopDriver {
   [[nodiscard]] std::optional<ControlId> focus(std::string_view title) const override {
     HWND const focused = ::GetFocus();
     const bool launcher = title == launcherLayout().caption;
-    const FormWindow* const shown = launcher ? platform_.mainWindow() : platform_.modalWindow();
+    const Win32FormWindow* const shown =
+        launcher ? platform_.mainWindow() : platform_.modalWindow();
     if (focused == nullptr || shown == nullptr) return std::nullopt;
     for (const ControlLayout& control : (launcher ? launcherLayout() : manualLayout()).controls) {
       HWND const child = control.kind == ControlKind::Browser && shown->browserHost() != nullptr
@@ -256,7 +257,7 @@ class Win32DesktopDriver final : public DesktopDriver {
   }
   [[nodiscard]] bool showsPage(std::string_view page,
                                std::string_view /*pageTitle*/) const override {
-    const FormWindow* const manual = platform_.modalWindow();
+    const Win32FormWindow* const manual = platform_.modalWindow();
     if (manual == nullptr || manual->browserHost() == nullptr) return false;
     const std::string path =
         installFolderPath(install_.utf8(), "Manual\\" + std::string(page), kWindowsSeparator);
@@ -265,7 +266,7 @@ class Win32DesktopDriver final : public DesktopDriver {
   // The page goes into an empty document once that has loaded, which it
   // never does here.
   [[nodiscard]] bool saysStartPageNotShown() const override {
-    const FormWindow* const manual = platform_.modalWindow();
+    const Win32FormWindow* const manual = platform_.modalWindow();
     return manual != nullptr && manual->browserHost() != nullptr &&
            manual->browserHost()->navigated() == L"about:blank";
   }
@@ -276,7 +277,7 @@ class Win32DesktopDriver final : public DesktopDriver {
   // win32_forms_fixture.h), after the player's click in the page if the
   // player follows it.
   void followLink(std::string_view location, bool newWindow, bool byPlayer) override {
-    FormWindow* const manual = platform_.modalWindow();
+    Win32FormWindow* const manual = platform_.modalWindow();
     ASSERT_TRUE(manual != nullptr && manual->browserHost() != nullptr);
     const BrowserHost& host = *manual->browserHost();
     std::string url(location);
@@ -293,7 +294,7 @@ class Win32DesktopDriver final : public DesktopDriver {
     }
   }
   void noteBrowser() override {
-    const FormWindow* const manual = platform_.modalWindow();
+    const Win32FormWindow* const manual = platform_.modalWindow();
     notedWindow_ = manual != nullptr ? manual->window() : nullptr;
     notedBrowser_ = manual != nullptr && manual->browserHost() != nullptr
                         ? manual->browserHost()->controlWindow()
@@ -315,7 +316,7 @@ class Win32DesktopDriver final : public DesktopDriver {
   // The title picture fills its control, screen readers know it by name,
   // and Tab goes round the buttons in their order.
   void expectLauncherTitleAndTabOrder() const {
-    const FormWindow& launcher = *platform_.mainWindow();
+    const Win32FormWindow& launcher = *platform_.mainWindow();
     expectLauncherControls(launcher, kStandardDpi);
     const DecodedPicture* const designed = platform_.pictures().title.frame(320);
     ASSERT_NE(designed, nullptr);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "picture/picture_scale.h"
 #include "picture_detail.h"
-#include "picture_scale.h"
 #include "win32_forms_fixture.h"
 
 // The slot through which this program calls the system's
@@ -253,7 +253,7 @@ TEST_F(Win32FormsTest, WindowAsksForItsFrameScaledWherePerMonitorV2IsMissing) {
     scaledFrames.clear();
     {
       const ImportStandIn standIn(__imp_EnableNonClientDpiScaling, &noteScaledFrame);
-      const FormWindow window(launcherForm, platform.pictures(), nullptr, CLSID_WebBrowser);
+      const Win32FormWindow window(launcherForm, platform.pictures(), nullptr, CLSID_WebBrowser);
       EXPECT_EQ(scaledFrames, c.asks ? std::vector{window.window()} : std::vector<HWND>{})
           << c.what;
     }

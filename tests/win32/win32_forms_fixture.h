@@ -20,6 +20,7 @@
 #include "on_screen_texts.h"
 #include "test_platform.h"
 #include "test_system.h"
+#include "win32/event_arguments.h"
 #include "win32/scoped_com.h"
 #include "win32/wide.h"
 #include "win32/win32_platform.h"
@@ -50,7 +51,7 @@ class Win32FormsTest : public ::testing::Test {
 // Border, caption, icon and client size of a form's window at `dpi`, and
 // the launcher's controls, as test expectations (in win32_desktop_driver.cpp).
 void expectFrame(HWND window, const FormLayout& layout, int dpi);
-void expectLauncherControls(const FormWindow& window, int dpi);
+void expectLauncherControls(const Win32FormWindow& window, int dpi);
 
 // The pixels of a 32-bit top-down bitmap of `size` painted by `paint`:
 // blue, green, red and one byte unused, a pixel.
@@ -79,64 +80,6 @@ inline std::wstring pathOfUrl(const std::wstring& url) {
   path.resize(size);
   return path;
 }
-
-// A control event's arguments, given first to last as the event lists them
-// and handed over last first, as the control hands them.
-class EventArguments {
- public:
-  EventArguments& add(const VARIANT& value) {
-    values_.insert(values_.begin(), value);
-    return *this;
-  }
-  EventArguments& dispatch(IDispatch* value) {
-    VARIANT argument{};
-    argument.vt = VT_DISPATCH;
-    argument.pdispVal = value;
-    return add(argument);
-  }
-  // A value the event passes by reference, as BeforeNavigate2 passes its URL.
-  EventArguments& byReference(VARIANT& value) {
-    VARIANT argument{};
-    argument.vt = VT_BYREF | VT_VARIANT;
-    argument.pvarVal = &value;
-    return add(argument);
-  }
-  EventArguments& cancel(VARIANT_BOOL& value) {
-    VARIANT argument{};
-    argument.vt = VT_BYREF | VT_BOOL;
-    argument.pboolVal = &value;
-    return add(argument);
-  }
-  EventArguments& number(LONG value) {
-    VARIANT argument{};
-    argument.vt = VT_I4;
-    argument.lVal = value;
-    return add(argument);
-  }
-  EventArguments& flag(bool value) {
-    VARIANT argument{};
-    argument.vt = VT_BOOL;
-    argument.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return add(argument);
-  }
-  EventArguments& text(const ScopedBstr& value) {
-    VARIANT argument{};
-    argument.vt = VT_BSTR;
-    argument.bstrVal = value.get();
-    return add(argument);
-  }
-
-  // What the sink's Invoke answers, asked for the interface `iid` (the
-  // control always asks for none, IID_NULL).
-  HRESULT invoke(IDispatch* sink, DISPID event, REFIID iid) {
-    DISPPARAMS arguments{values_.data(), nullptr, static_cast<UINT>(values_.size()), 0};
-    return sink->Invoke(event, iid, 0, DISPATCH_METHOD, &arguments, nullptr, nullptr, nullptr);
-  }
-  void sendTo(IDispatch* sink, DISPID event) { EXPECT_EQ(invoke(sink, event, IID_NULL), S_OK); }
-
- private:
-  std::vector<VARIANT> values_;
-};
 
 // The arguments of BeforeNavigate2(frame, URL, flags, target frame, post
 // data, headers, Cancel) as the control sends them for a link, the values
@@ -182,7 +125,7 @@ class LinkNavigation {
 // cancelled.
 inline bool beforeNavigate(IDispatch* sink, IDispatch* frame, const std::string& location) {
   LinkNavigation navigation(frame, location);
-  navigation.arguments().sendTo(sink, DISPID_BEFORENAVIGATE2);
+  EXPECT_EQ(navigation.arguments().invoke(sink, DISPID_BEFORENAVIGATE2), S_OK);
   return navigation.cancelled();
 }
 
@@ -196,13 +139,14 @@ inline bool newWindow(IDispatch* sink, const std::string& location, DWORD flags)
   newBrowserArgument.vt = VT_BYREF | VT_DISPATCH;
   newBrowserArgument.ppdispVal = &newBrowser;
   VARIANT_BOOL cancel = VARIANT_FALSE;
-  EventArguments()
-      .add(newBrowserArgument)
-      .cancel(cancel)
-      .number(static_cast<LONG>(flags))
-      .text(opener)
-      .text(url)
-      .sendTo(sink, DISPID_NEWWINDOW3);
+  EXPECT_EQ(EventArguments()
+                .add(newBrowserArgument)
+                .cancel(cancel)
+                .number(static_cast<LONG>(flags))
+                .text(opener)
+                .text(url)
+                .invoke(sink, DISPID_NEWWINDOW3),
+            S_OK);
   return cancel != VARIANT_FALSE;
 }
 
@@ -222,14 +166,14 @@ inline ComPtr<IDispatch> topFrame(const BrowserHost& host) {
 
 // A message of the player's, as the manual's loop takes it from the queue:
 // made `ago` milliseconds before.
-inline void playerInput(FormWindow& manual, HWND to, UINT message, WPARAM wParam = 0, DWORD ago = 0,
-                        LPARAM lParam = 0) {
+inline void playerInput(Win32FormWindow& manual, HWND to, UINT message, WPARAM wParam = 0,
+                        DWORD ago = 0, LPARAM lParam = 0) {
   MSG input{to, message, wParam, lParam, ::GetTickCount() - ago, {}};
   manual.translate(input);
 }
 
 // The player clicks in the page.
-inline void playerClicks(FormWindow& manual) {
+inline void playerClicks(Win32FormWindow& manual) {
   HWND const page = pageWindow(*manual.browserHost());
   playerInput(manual, page, WM_LBUTTONDOWN);
   playerInput(manual, page, WM_LBUTTONUP);
