@@ -12,13 +12,9 @@ if(NOT epoch)
   string(TIMESTAMP epoch "%s" UTC)
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/VelunaraPackageModes.cmake)
 function(velunara_modes_and_times folder)
-  file(CHMOD_RECURSE ${folder} DIRECTORY_PERMISSIONS
-       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  execute_process(COMMAND find ${folder} -type f -perm /111 -exec chmod 755 {} +
-                  COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND find ${folder} -type f ! -perm /111 -exec chmod 644 {} +
-                  COMMAND_ERROR_IS_FATAL ANY)
+  velunara_fix_modes(${folder})
   execute_process(COMMAND find ${folder} -exec touch -h -d @${epoch} {} +
                   COMMAND_ERROR_IS_FATAL ANY)
 endfunction()

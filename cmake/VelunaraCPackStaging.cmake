@@ -3,20 +3,12 @@
 set(staging ${CPACK_TEMPORARY_INSTALL_DIRECTORY})
 set(package ${CPACK_VELUNARA_PACKAGE})
 
-# Modes as dpkg and tar as root give them, whatever the builder's umask:
-# folders and programs 755, every other file 644. The install makes the
-# folders on the way with the umask, and copies the game's files with the
-# modes they have; a strict umask (077) would give the folders mode 700
-# through dpkg or tar, and the launcher could be started by root alone.
-# (cmake/VelunaraCPackFinish.cmake sets them again on what it repacks.)
-function(velunara_fix_modes folder)
-  file(CHMOD_RECURSE ${folder} DIRECTORY_PERMISSIONS
-       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  execute_process(COMMAND find ${folder} -type f -perm /111 -exec chmod 755 {} +
-                  COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND find ${folder} -type f ! -perm /111 -exec chmod 644 {} +
-                  COMMAND_ERROR_IS_FATAL ANY)
-endfunction()
+# The install makes the folders on the way with the umask, and copies the
+# game's files with the modes they have; a strict umask (077) would give
+# the folders mode 700 through dpkg or tar, and the launcher could be
+# started by root alone. (cmake/VelunaraCPackFinish.cmake sets them again
+# on what it repacks.)
+include(${CMAKE_CURRENT_LIST_DIR}/VelunaraPackageModes.cmake)
 velunara_fix_modes(${staging})
 
 # cpack reads file names through the locale's character set: in one that is
