@@ -21,6 +21,7 @@
 #         -DCXX=<C++ compiler> -DASSETS=<assets/> -DPROCESSOR=<x86_64...>
 #         -P maker_package_test.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../other_builder.cmake)
 file(REMOVE_RECURSE ${SCRATCH})
 set(game ${SCRATCH}/星見の丘)
 set(build ${SCRATCH}/build)
@@ -199,16 +200,9 @@ if(NOT EXISTS ${folder}/Manual/画像/表紙.png OR NOT EXISTS ${folder}/menu-ic
 endif()
 
 # --- Packed again by another builder: the same bytes.
-execute_process(COMMAND mktemp -d /dev/shm/velunara-maker-test.XXXXXX
-                OUTPUT_VARIABLE again OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE no_tmpfs)
-if(no_tmpfs)
-  set(again ${SCRATCH}/again)
-endif()
-execute_process(COMMAND locale -a OUTPUT_VARIABLE locales)
-set(locale C.UTF-8)
-if(locales MATCHES "ja_JP.utf8")
-  set(locale ja_JP.UTF-8)
-endif()
+set(again ${SCRATCH}/again)
+velunara_other_builders_folder(again velunara-maker-test)
+velunara_other_builders_locale(locale)
 function(repack locale)
   execute_process(COMMAND sh -c "umask 077 && exec env TZ=Pacific/Chatham LC_ALL=$0 \"$1\" --config \"$2\" -B \"$3\""
                           ${locale} ${CPACK} ${build}/CPackConfig.cmake ${again}

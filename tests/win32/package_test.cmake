@@ -10,6 +10,7 @@
 #         -DVERSION=<the game's version> -DPACKAGE=<package name>
 #         -DLAUNCHER_VERSION=<x.y.z> -DLICENSE=<LICENSE> -P package_test.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../other_builder.cmake)
 file(REMOVE_RECURSE ${SCRATCH})
 function(make_zip into zone umask)
   execute_process(COMMAND sh -c "umask $0 && exec env TZ=$1 \"$2\" --config \"$3\" -B \"$4\""
@@ -34,11 +35,7 @@ execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct RESULT_VARIABLE no_
                 OUTPUT_QUIET ERROR_QUIET)
 if(NOT no_git)
   set(again ${SCRATCH}/again)
-  execute_process(COMMAND stat -f -c %T /dev/shm OUTPUT_VARIABLE file_system ERROR_QUIET)
-  if(file_system MATCHES "tmpfs")
-    execute_process(COMMAND mktemp -d /dev/shm/velunara-zip-test.XXXXXX
-                    OUTPUT_VARIABLE again OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  endif()
+  velunara_other_builders_folder(again velunara-zip-test)
   make_zip(${again} Asia/Tokyo 077)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${zip} ${again}/${zip_name}
                   RESULT_VARIABLE differs)
